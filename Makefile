@@ -1,0 +1,46 @@
+# The two commands a person needs: `make run` and `make test`.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+DRIVE_D ?= $(HOME)/TandorelD
+CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+
+.PHONY: run test bootstrap build build-asan build-fuzz fuzz bench format clean
+
+bootstrap:
+	@bash scripts/bootstrap.sh
+
+build: bootstrap
+	cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build/release -j $(JOBS)
+
+build-asan: bootstrap
+	cmake -S . -B build/asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DTANDOREL_SANITIZE=ON -DTANDOREL_BENCH=OFF
+	cmake --build build/asan -j $(JOBS)
+
+build-fuzz: bootstrap
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DTANDOREL_FUZZ=ON -DTANDOREL_GUI=OFF -DTANDOREL_BENCH=OFF
+	cmake --build build/fuzz -j $(JOBS) --target $$(cd fuzz && ls *.cpp 2>/dev/null | sed 's/\.cpp$$//' | tr '\n' ' ')
+
+# A short fuzzing pass over the seed corpus: finds regressions, not new bugs.
+fuzz: build-fuzz
+	@bash scripts/run_fuzzers.sh build/fuzz
+
+run: build
+	@mkdir -p "$(DRIVE_D)"
+	TANDOREL_DRIVE_D="$${TANDOREL_DRIVE_D:-$(DRIVE_D)}" ./build/release/tandorel
+
+# The fuzzers run first so that ctest's summary is the last thing printed.
+test: build build-asan
+	$(MAKE) fuzz
+	cd build/asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd build/release && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@bash scripts/run_benchmarks.sh build/release
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,108 @@
+#include "sheet/io.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+#include "sheet/text_util.h"
+
+namespace tandorel::sheet {
+
+namespace fs = std::filesystem;
+
+FileError::FileError(const fs::path& file, const std::string& reason)
+    : std::runtime_error(file.u8string().empty()
+                             ? reason
+                             : std::string(reinterpret_cast<const char*>(file.u8string().c_str())) +
+                                   ": " + reason),
+      m_file(file),
+      m_reason(reason) {}
+
+ContentKind sniff(std::string_view b) {
+    if (b.size() >= 8 && b.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+        return ContentKind::Cfb;
+    if (b.size() >= 4 && b.substr(0, 4) == std::string_view("PK\x03\x04", 4)) return ContentKind::Zip;
+    if (b.size() >= 4 && b.substr(0, 4) == std::string_view("PK\x05\x06", 4)) return ContentKind::Zip;
+    // BIFF2-5 streams without a container begin with a BOF record: 09 00, 09 02, 09 04, 09 08.
+    if (b.size() >= 4 && b[0] == 0x09 && (b[1] == 0x00 || b[1] == 0x02 || b[1] == 0x04 || b[1] == 0x08))
+        return ContentKind::RawBiff;
+    return ContentKind::Other;
+}
+
+namespace {
+
+constexpr uintmax_t kMaxInputBytes = 512ull * 1024 * 1024;
+
+std::string readAll(const fs::path& file) {
+    std::error_code ec;
+    uintmax_t size = fs::file_size(file, ec);
+    if (ec) throw FileError(file, "无法读取文件：" + ec.message());
+    if (size > kMaxInputBytes) throw FileError(file, "文件过大");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw FileError(file, "无法打开文件");
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    if (static_cast<uintmax_t>(in.gcount()) != size) throw FileError(file, "读取文件时出错");
+    return bytes;
+}
+
+fs::path tempBeside(const fs::path& file) {
+    std::random_device rd;
+    return file.parent_path() / (".~" + std::to_string(rd()) + file.filename().string() + ".tmp");
+}
+
+}  // namespace
+
+std::unique_ptr<Workbook> openWorkbook(const fs::path& file) {
+    std::string bytes = readAll(file);
+    std::unique_ptr<Workbook> book;
+    switch (sniff(bytes)) {
+        case ContentKind::Cfb:
+        case ContentKind::RawBiff: book = readXlsBytes(bytes, file); break;
+        case ContentKind::Zip: book = readXlsxBytes(bytes, file); break;
+        case ContentKind::Other:
+            throw FileError(file, "不是 Excel 工作簿（既不是 .xls 也不是 .xlsx 格式）");
+    }
+    book->sourcePath = file.string();
+    return book;
+}
+
+std::optional<FileFormat> formatForExtension(const fs::path& file) {
+    std::string ext = toUpper(file.extension().string());
+    if (ext == ".XLS") return FileFormat::Xls;
+    if (ext == ".XLSX") return FileFormat::Xlsx;
+    return std::nullopt;
+}
+
+void saveWorkbook(const Workbook& book, const fs::path& file, FileFormat format) {
+    fs::path tmp = tempBeside(file);
+    try {
+        if (format == FileFormat::Xls) {
+            std::string bytes = writeXlsBytes(book);
+            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+            if (!out) throw FileError(file, "无法写入文件");
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            out.close();
+            if (!out) throw FileError(file, "写入文件时出错（磁盘已满？）");
+        } else {
+            writeXlsxFile(book, tmp);
+        }
+        std::error_code ec;
+        fs::rename(tmp, file, ec);
+        if (ec) {
+            // Windows refuses to rename over a file that another program holds open.
+            throw FileError(file, "无法替换文件（文件可能正被其他程序打开）：" + ec.message());
+        }
+    } catch (...) {
+        std::error_code ignore;
+        fs::remove(tmp, ignore);
+        throw;
+    }
+}
+
+void saveWorkbookInOwnFormat(const Workbook& book, const fs::path& file) {
+    saveWorkbook(book, file, book.sourceFormat.value_or(FileFormat::Xlsx));
+}
+
+}  // namespace tandorel::sheet

@@ -1,0 +1,49 @@
+#pragma once
+// Opening and saving workbooks. The format is told by the content, never by the
+// name: exporters ship .xlsx and worse under .xls names.
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "sheet/model.h"
+
+namespace tandorel::sheet {
+
+// A file that cannot be read or written: names the file and the reason (in Chinese,
+// since steps show it to the user as the failure's description).
+class FileError : public std::runtime_error {
+public:
+    FileError(const std::filesystem::path& file, const std::string& reason);
+    const std::filesystem::path& file() const { return m_file; }
+    const std::string& reason() const { return m_reason; }
+
+private:
+    std::filesystem::path m_file;
+    std::string m_reason;
+};
+
+enum class ContentKind { Cfb, RawBiff, Zip, Other };
+ContentKind sniff(std::string_view firstBytes);
+
+// Reads .xls (BIFF2-8, with or without the compound-file container) or .xlsx.
+// The file on disk is never changed.
+std::unique_ptr<Workbook> openWorkbook(const std::filesystem::path& file);
+
+// Writes the workbook, replacing any existing file. The file is written under a
+// temporary name and moved into place, so a failed save never leaves half a file.
+void saveWorkbook(const Workbook& book, const std::filesystem::path& file, FileFormat format);
+// Saves in the format the workbook was read from (xlsx for a new workbook).
+void saveWorkbookInOwnFormat(const Workbook& book, const std::filesystem::path& file);
+// .xls -> Xls, .xlsx -> Xlsx; nullopt for anything else.
+std::optional<FileFormat> formatForExtension(const std::filesystem::path& file);
+
+// Format-specific entry points (implemented in biff/ and xlsx/).
+std::unique_ptr<Workbook> readXlsBytes(std::string_view bytes, const std::filesystem::path& name);
+std::unique_ptr<Workbook> readXlsxBytes(std::string_view bytes, const std::filesystem::path& name);
+std::string writeXlsBytes(const Workbook& book);
+void writeXlsxFile(const Workbook& book, const std::filesystem::path& file);
+
+}  // namespace tandorel::sheet
