@@ -1,0 +1,44 @@
+#pragma once
+// Runs the independent checkers (xlrd, xlwt, openpyxl) that tests compare our engine with.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tandorel::test {
+
+struct PyResult {
+    int exitCode = -1;
+    std::string out;  // stdout and stderr together
+};
+
+// Debian's interpreter: the one with python3-xlrd/xlwt/openpyxl.
+inline constexpr const char* kPython = "/usr/bin/python3";
+
+// Runs `script` (python source) with the given arguments.
+PyResult runPython(const std::string& script, const std::vector<std::string>& args = {});
+// True when /usr/bin/python3 can import the module.
+bool havePythonModule(const std::string& module);
+
+// A fresh folder under the system temp dir, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+}  // namespace tandorel::test
+
+// Use at the top of a test that needs a python module.
+#define TANDOREL_REQUIRE_PY(module)                                                  \
+    do {                                                                             \
+        if (!::tandorel::test::havePythonModule(module))                             \
+            GTEST_SKIP() << "/usr/bin/python3 cannot import " << (module) << "; skipped"; \
+    } while (0)
