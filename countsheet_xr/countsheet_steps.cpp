@@ -1,0 +1,7 @@
+#include "countsheet_xr/countsheet_steps.h"
+
+namespace tandorel::countsheet {
+
+void bindCountSheetSteps(CountSheetWindow&) {}
+
+}  // namespace tandorel::countsheet

@@ -1,0 +1,26 @@
+#pragma once
+// The platform's shell: the desktop folder, desktop shortcuts, the file manager, the
+// browser and default applications. Programs are started as child processes with an
+// argument vector, never through a command string, so no path or address can change
+// what runs.
+
+#include "frame/ports.h"
+
+namespace tandorel::frame {
+
+class RealShell : public Shell {
+public:
+    // Linux: `xdg-user-dir DESKTOP`, else ~/Desktop. Windows: the shell's Desktop folder.
+    std::filesystem::path desktopFolder() override;
+    // Linux: a .desktop link named after the shortcut file (its .lnk replaced) that opens
+    // the target folder, with the description as its comment.
+    void createShortcut(const Shortcut& s) override;
+    void openFolder(const std::filesystem::path& folder, bool wait) override;
+    // Linux: asks the file manager to show the file selected; without one that answers,
+    // opens the containing folder.
+    void selectFile(const std::filesystem::path& file) override;
+    void openUrl(const std::string& url) override;
+    void openFile(const std::filesystem::path& file) override;
+};
+
+}  // namespace tandorel::frame

@@ -1,0 +1,228 @@
+#include "stocktake_edt/shelf_table.h"
+
+#include "sheet/ops.h"
+#include "sheet/text_util.h"
+#include "sheet/values.h"
+
+namespace tandorel::edt {
+
+using sheet::CellType;
+using sheet::Value;
+
+namespace {
+
+void removeAll(std::string& s, std::string_view what) {
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at))
+        s.erase(at, what.size());
+}
+
+std::string trimBlanks(std::string_view s) {
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    size_t e = s.find_last_not_of(' ');
+    return std::string(s.substr(b, e - b + 1));
+}
+
+bool containsIgnoringCase(std::string_view haystack, std::string_view needle) {
+    return sheet::toUpper(haystack).find(sheet::toUpper(needle)) != std::string::npos;
+}
+
+constexpr int kTitleRow = 1;
+constexpr int kHeaderRow = 2;
+constexpr int kFirstDataRow = 3;
+constexpr int kCodeColumn = 3;
+
+constexpr std::array<const char*, kShelfColumns> kHeaders = {
+    "序号", "位置", "货号", "品名", "规格", "单位", "系统库存", "初盘数量", "零售价", "备注"};
+constexpr std::array<double, kShelfColumns> kWidths = {5, 15, 12, 20, 15, 6, 10, 10, 10, 15};
+
+// Columns whose whole column carries a number format; the rest keep the default.
+std::string columnFormat(int col) {
+    switch (col) {
+        case 3: return "@";
+        case 7:
+        case 8: return "0";
+        case 9: return "0.00";
+        default: return "General";
+    }
+}
+
+constexpr sheet::Rgb kTitleFill = 0xCCCCCC;
+constexpr sheet::Rgb kHeaderFill = 0xFFA500;
+constexpr sheet::Rgb kOddRowFill = 0xADD8E6;
+constexpr sheet::Rgb kEvenRowFill = 0xFFFFFF;
+
+void setThinBorders(sheet::Style& s) {
+    sheet::Border thin{sheet::BorderStyle::Thin, sheet::kAutoColor};
+    s.left = s.right = s.top = s.bottom = thin;
+}
+
+}  // namespace
+
+std::string shelfNameFromFile(std::string_view fileName) {
+    std::string name(fileName);
+    if (name.find("存货盘点单") != std::string::npos) {
+        removeAll(name, "存货盘点单");
+        removeAll(name, ".xls");
+        removeAll(name, "（");
+        removeAll(name, "）");
+        name = trimBlanks(name);
+    } else {
+        removeAll(name, ".xls");
+    }
+    removeAll(name, "货架");
+    return name.empty() ? "未知位置" : name;
+}
+
+std::string shelfItemKey(const Value& codeCell) {
+    std::string key = trimBlanks(sheet::valueText(codeCell));
+    if (sheet::isNumeric(key)) return sheet::formatWhole(*sheet::parseNumeric(key));
+    return key;
+}
+
+void ShelfDictionary::mergeCountSheet(const std::vector<std::vector<Value>>& block,
+                                      const std::string& shelfName) {
+    for (const auto& row : block) {
+        const Value codeCell = row.size() >= kCodeColumn ? row[kCodeColumn - 1] : Value{};
+        std::string key = shelfItemKey(codeCell);
+        if (key.empty()) continue;
+
+        auto found = m_index.find(key);
+        if (found == m_index.end()) {
+            ShelfRecord rec;
+            size_t width = std::min(row.size(), static_cast<size_t>(kShelfColumns));
+            for (size_t c = 0; c < width; ++c) rec.cells[c] = row[c];
+            if (codeCell.type == CellType::Number) {
+                rec.cells[kCodeColumn - 1] = Value::str(sheet::formatWhole(codeCell.number));
+                rec.codeMarkedAsText = true;
+            }
+            rec.cells[1] = Value::str(shelfName);
+            m_index.emplace(std::move(key), m_records.size());
+            m_records.push_back(std::move(rec));
+            continue;
+        }
+
+        Value& shelves = m_records[found->second].cells[1];
+        const std::string recorded = sheet::valueText(shelves);
+        if (!containsIgnoringCase(recorded, shelfName))
+            shelves = Value::str(recorded.empty() ? shelfName : recorded + "/" + shelfName);
+    }
+}
+
+const ShelfRecord* ShelfDictionary::find(std::string_view itemCode) const {
+    auto it = m_index.find(std::string(itemCode));
+    return it == m_index.end() ? nullptr : &m_records[it->second];
+}
+
+void writeShelfTable(sheet::Worksheet& ws, const ShelfDictionary& items, const std::string& title) {
+    ws.merge({kTitleRow, 1, kTitleRow, kShelfColumns});
+    ws.setText(kTitleRow, 1, title);
+    sheet::Style titleStyle;
+    titleStyle.hAlign = sheet::HAlign::Center;
+    titleStyle.font.bold = true;
+    titleStyle.font.size = 16;
+    titleStyle.fill = sheet::Fill::solidColor(kTitleFill);
+    ws.setStyle(kTitleRow, 1, titleStyle);
+    ws.setRowHeight(kTitleRow, 30);
+
+    for (int c = 1; c <= kShelfColumns; ++c) ws.setText(kHeaderRow, c, kHeaders[c - 1]);
+
+    const auto& records = items.records();
+    for (size_t i = 0; i < records.size(); ++i) {
+        const int r = kFirstDataRow + static_cast<int>(i);
+        const ShelfRecord& rec = records[i];
+        ws.setNumber(r, 1, static_cast<double>(i + 1));
+        for (int c = 2; c <= kShelfColumns; ++c) {
+            const Value& v = rec.cells[c - 1];
+            if (c == kCodeColumn && rec.codeMarkedAsText)
+                ws.setValue(r, c, v);
+            else
+                ws.setValue(r, c, sheet::ordinaryEntry(v));
+        }
+    }
+}
+
+void formatShelfTable(sheet::Worksheet& ws, int itemCount, const std::string& date) {
+    const int lastRow = itemCount + 2;
+    auto& styles = ws.workbook().styles();
+
+    for (int c = 1; c <= kShelfColumns; ++c) {
+        ws.setColumnWidth(c, kWidths[c - 1]);
+        std::string fmt = columnFormat(c);
+        if (fmt != "General") {
+            sheet::Style colStyle;
+            colStyle.numFmt = fmt;
+            ws.mutableColumn(c).style = styles.intern(colStyle);
+        }
+    }
+
+    // Every item code ends as a text cell, whatever the export or the entry made of it.
+    for (int r = kFirstDataRow; r <= lastRow; ++r) {
+        const Value v = ws.value(r, kCodeColumn);
+        if (v.type == CellType::Number) {
+            ws.setText(r, kCodeColumn, sheet::formatWhole(v.number));
+        } else if (v.type == CellType::Text && sheet::isNumeric(v.text)) {
+            ws.setText(r, kCodeColumn, sheet::formatWhole(*sheet::parseNumeric(v.text)));
+        }
+    }
+
+    // Styles are built per column and per row kind once, then handed out by id: a table of
+    // thousands of rows needs only a few dozen distinct styles.
+    sheet::Style title = ws.style(kTitleRow, 1);
+    sheet::Style header;
+    header.fill = sheet::Fill::solidColor(kHeaderFill);
+    header.font.bold = true;
+    header.font.color = 0x000000;
+    header.hAlign = sheet::HAlign::Center;
+    header.vAlign = sheet::VAlign::Center;
+    sheet::Style data;
+    data.hAlign = sheet::HAlign::Center;
+    data.vAlign = sheet::VAlign::Center;
+    data.wrap = true;
+    data.font.name = "宋体";
+    data.font.size = 10;
+
+    std::array<uint32_t, kShelfColumns> titleIds{}, headerIds{}, oddIds{}, evenIds{};
+    for (int c = 1; c <= kShelfColumns; ++c) {
+        auto make = [&](sheet::Style s, std::optional<sheet::Rgb> fill) {
+            s.numFmt = columnFormat(c);
+            if (fill) s.fill = sheet::Fill::solidColor(*fill);
+            setThinBorders(s);
+            return styles.intern(s);
+        };
+        titleIds[c - 1] = make(title, std::nullopt);
+        headerIds[c - 1] = make(header, std::nullopt);
+        oddIds[c - 1] = make(data, kOddRowFill);
+        evenIds[c - 1] = make(data, kEvenRowFill);
+    }
+    for (int c = 1; c <= kShelfColumns; ++c) {
+        ws.setStyleId(kTitleRow, c, titleIds[c - 1]);
+        ws.setStyleId(kHeaderRow, c, headerIds[c - 1]);
+        for (int r = kFirstDataRow; r <= lastRow; ++r)
+            ws.setStyleId(r, c, (r % 2 == 1 ? oddIds : evenIds)[c - 1]);
+    }
+
+    sheet::autoFitRows(ws, kHeaderRow, lastRow);
+    ws.showGridlines = false;
+
+    sheet::PageSetup& ps = ws.pageSetup;
+    ps.printTitleRows = std::make_pair(kTitleRow, kHeaderRow);
+    ps.footer = sheet::composeHeaderFooter(
+        {R"(&"宋体,常规"制表人:)",
+         R"(&"宋体,常规"第&"Arial,常规" &P &"宋体,常规"页共&"Arial,常规"&N&"宋体,常规"页)",
+         R"(&"宋体,常规"日期:)" + date});
+    ps.orientation = sheet::Orientation::Portrait;
+    ps.paperSize = 9;
+    ps.fitToPage = true;
+    ps.fitWidth = 1;
+    ps.fitHeight = 0;
+    ps.marginLeft = 0.2;
+    ps.marginRight = 0.2;
+    ps.marginTop = 0.2;
+    ps.marginBottom = 0.59;
+    ps.marginFooter = 0.4;
+    ps.centerHorizontally = true;
+    ps.printArea = sheet::Range{1, 1, lastRow, kShelfColumns};
+}
+
+}  // namespace tandorel::edt

@@ -1,0 +1,61 @@
+#pragma once
+// The electronic shelf table: every stock-count export of the store keyed by item code,
+// with the shelf (or shelves) each item stands on, laid out as one printable sheet that
+// the later review steps look items up in.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "sheet/model.h"
+
+namespace tandorel::edt {
+
+// Columns the table carries from an export (the export may have more; they are ignored).
+inline constexpr int kShelfColumns = 10;
+
+// 提取位置名称: the shelf name an export's file name carries, e.g. 存货盘点单（A01货架）.xls
+// gives A01; "未知位置" when nothing is left.
+std::string shelfNameFromFile(std::string_view fileName);
+
+// One item of the table: positions 1..10 of the export row that first carried the item
+// (index 0 is position 1), with position 2 replaced by the shelf text.
+struct ShelfRecord {
+    std::array<sheet::Value, kShelfColumns> cells;
+    // Position 3 came from a numeric cell and was rewritten as its whole-number digits:
+    // it is entered as text, as an apostrophe-marked entry would be.
+    bool codeMarkedAsText = false;
+};
+
+// Items in order of first appearance, keyed by item code (exact, case-sensitive).
+class ShelfDictionary {
+public:
+    // 整合盘点单数据: merges the data rows of one export (block[row][col], col 0 = column A)
+    // read from the shelf `shelfName`.
+    void mergeCountSheet(const std::vector<std::vector<sheet::Value>>& block,
+                         const std::string& shelfName);
+
+    size_t size() const { return m_records.size(); }
+    bool empty() const { return m_records.empty(); }
+    const std::vector<ShelfRecord>& records() const { return m_records; }
+    const ShelfRecord* find(std::string_view itemCode) const;
+
+private:
+    std::vector<ShelfRecord> m_records;
+    std::unordered_map<std::string, size_t> m_index;
+};
+
+// The key an item-code cell gives: its text, trimmed, and a numeric text rewritten as a
+// whole number (0123 -> 123, 6901234567892 stays as it is). Empty for a blank cell.
+std::string shelfItemKey(const sheet::Value& codeCell);
+
+// 写入电子货架表: title row (merged A1:J1), header row and one row per item from row 3.
+void writeShelfTable(sheet::Worksheet& ws, const ShelfDictionary& items, const std::string& title);
+
+// 美化电子货架表: widths, number formats, fills, fonts, borders, fitted row heights and the
+// print layout of a table with `itemCount` items; `date` (yyyy-mm-dd) goes into the footer.
+void formatShelfTable(sheet::Worksheet& ws, int itemCount, const std::string& date);
+
+}  // namespace tandorel::edt
