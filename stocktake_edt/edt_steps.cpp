@@ -2,6 +2,10 @@
 
 namespace tandorel::edt {
 
-void bindEdtSteps(EdtWindow&) {}
+void bindEdtSteps(EdtWindow& window) {
+    window.bindStep(kMakeFolderButton, createStocktakeFolder);
+    window.bindStep(kMergePreCountButton, mergePreCountSheets);
+    window.bindStep(kShelfTableButton, buildShelfTable);
+}
 
 }  // namespace tandorel::edt

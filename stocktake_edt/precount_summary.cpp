@@ -1,10 +1,9 @@
 #include "stocktake_edt/precount_summary.h"
 
 #include <string>
-#include <unordered_map>
 
+#include "sheet/lookup.h"
 #include "sheet/ops.h"
-#include "sheet/values.h"
 #include "stocktake_edt/cell_text.h"
 
 namespace tandorel::edt {
@@ -20,14 +19,16 @@ constexpr int kFirstQuantityColumn = 6;
 constexpr std::array<const char*, kPrecountColumns> kHeaders = {
     "行号", "货号", "品名", "规格", "单位", "初盘数量", "复盘数量", "财务抽盘", "初复盘差异"};
 
-bool blankAfterTrim(const Value& v) { return trimmedText(v).empty(); }
+bool blankAfterTrim(const Value& v) {
+    return trimmedText(v).empty();
+}
 
 // A quantity as a number: numbers as they are, numeric text by its value, anything else
 // (empty, other text, errors) as 0.
 double quantityOf(const Value& v) {
     if (v.type == CellType::Number) return v.number;
     if (v.type == CellType::Text) {
-        if (auto n = sheet::parseNumeric(v.text)) return *n;
+        if (auto n = parseNumeric(v.text)) return *n;
     }
     return 0;
 }
@@ -59,22 +60,20 @@ int mergeSheetLastRow(const std::vector<PrecountRow>& rows) {
 }
 
 std::vector<PrecountRow> summarisePrecount(const std::vector<PrecountRow>& rows, size_t count) {
-    std::vector<PrecountRow> items;
-    std::unordered_map<std::string, size_t> index;
+    sheet::OrderedDict<PrecountRow> byCode;
     count = std::min(count, rows.size());
     for (size_t i = 0; i < count; ++i) {
         const PrecountRow& row = rows[i];
-        std::string key = trimmedText(row[kCodeColumn - 1]);
+        const std::string key = trimmedText(row[kCodeColumn - 1]);
         if (key.empty()) continue;
-        auto [it, added] = index.try_emplace(std::move(key), items.size());
-        if (added) {
-            items.push_back(row);
-            continue;
-        }
-        PrecountRow& item = items[it->second];
+        auto [item, added] = byCode.tryInsert(key, row);
+        if (added) continue;
         for (int c = kFirstQuantityColumn - 1; c < kPrecountColumns; ++c)
             item[c] = Value::num(quantityOf(item[c]) + quantityOf(row[c]));
     }
+    std::vector<PrecountRow> items;
+    items.reserve(byCode.size());
+    for (const auto& entry : byCode) items.push_back(entry.value);
     return items;
 }
 
@@ -95,8 +94,7 @@ std::unique_ptr<sheet::Workbook> buildPrecountSummary(const std::vector<Precount
         ws.setNumber(r, 1, static_cast<double>(i + 1));
         ws.setText(r, kCodeColumn, item[kCodeColumn - 1].text);
         ws.setStyleId(r, kCodeColumn, textId);
-        for (int c = 3; c <= kPrecountColumns; ++c)
-            ws.setValue(r, c, sheet::ordinaryEntry(item[c - 1]));
+        for (int c = 3; c <= kPrecountColumns; ++c) ws.setValue(r, c, ordinaryEntry(item[c - 1]));
     }
     sheet::autoFitColumns(ws, 1, kPrecountColumns);
     return book;

@@ -2,7 +2,7 @@
 
 #include "sheet/ops.h"
 #include "sheet/text_util.h"
-#include "sheet/values.h"
+#include "stocktake_edt/cell_text.h"
 
 namespace tandorel::edt {
 
@@ -14,13 +14,6 @@ namespace {
 void removeAll(std::string& s, std::string_view what) {
     for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at))
         s.erase(at, what.size());
-}
-
-std::string trimBlanks(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
 }
 
 bool containsIgnoringCase(std::string_view haystack, std::string_view needle) {
@@ -39,11 +32,15 @@ constexpr std::array<double, kShelfColumns> kWidths = {5, 15, 12, 20, 15, 6, 10,
 // Columns whose whole column carries a number format; the rest keep the default.
 std::string columnFormat(int col) {
     switch (col) {
-        case 3: return "@";
+        case 3:
+            return "@";
         case 7:
-        case 8: return "0";
-        case 9: return "0.00";
-        default: return "General";
+        case 8:
+            return "0";
+        case 9:
+            return "0.00";
+        default:
+            return "General";
     }
 }
 
@@ -75,8 +72,8 @@ std::string shelfNameFromFile(std::string_view fileName) {
 }
 
 std::string shelfItemKey(const Value& codeCell) {
-    std::string key = trimBlanks(sheet::valueText(codeCell));
-    if (sheet::isNumeric(key)) return sheet::formatWhole(*sheet::parseNumeric(key));
+    std::string key = trimBlanks(valueText(codeCell));
+    if (isNumeric(key)) return formatWhole(*parseNumeric(key));
     return key;
 }
 
@@ -87,31 +84,25 @@ void ShelfDictionary::mergeCountSheet(const std::vector<std::vector<Value>>& blo
         std::string key = shelfItemKey(codeCell);
         if (key.empty()) continue;
 
-        auto found = m_index.find(key);
-        if (found == m_index.end()) {
+        ShelfRecord* known = m_items.find(key);
+        if (!known) {
             ShelfRecord rec;
             size_t width = std::min(row.size(), static_cast<size_t>(kShelfColumns));
             for (size_t c = 0; c < width; ++c) rec.cells[c] = row[c];
             if (codeCell.type == CellType::Number) {
-                rec.cells[kCodeColumn - 1] = Value::str(sheet::formatWhole(codeCell.number));
+                rec.cells[kCodeColumn - 1] = Value::str(formatWhole(codeCell.number));
                 rec.codeMarkedAsText = true;
             }
             rec.cells[1] = Value::str(shelfName);
-            m_index.emplace(std::move(key), m_records.size());
-            m_records.push_back(std::move(rec));
+            m_items.tryInsert(key, std::move(rec));
             continue;
         }
 
-        Value& shelves = m_records[found->second].cells[1];
-        const std::string recorded = sheet::valueText(shelves);
+        Value& shelves = known->cells[1];
+        const std::string recorded = valueText(shelves);
         if (!containsIgnoringCase(recorded, shelfName))
             shelves = Value::str(recorded.empty() ? shelfName : recorded + "/" + shelfName);
     }
-}
-
-const ShelfRecord* ShelfDictionary::find(std::string_view itemCode) const {
-    auto it = m_index.find(std::string(itemCode));
-    return it == m_index.end() ? nullptr : &m_records[it->second];
 }
 
 void writeShelfTable(sheet::Worksheet& ws, const ShelfDictionary& items, const std::string& title) {
@@ -127,18 +118,18 @@ void writeShelfTable(sheet::Worksheet& ws, const ShelfDictionary& items, const s
 
     for (int c = 1; c <= kShelfColumns; ++c) ws.setText(kHeaderRow, c, kHeaders[c - 1]);
 
-    const auto& records = items.records();
-    for (size_t i = 0; i < records.size(); ++i) {
-        const int r = kFirstDataRow + static_cast<int>(i);
-        const ShelfRecord& rec = records[i];
-        ws.setNumber(r, 1, static_cast<double>(i + 1));
+    int r = kFirstDataRow;
+    for (const auto& entry : items.entries()) {
+        const ShelfRecord& rec = entry.value;
+        ws.setNumber(r, 1, r - kFirstDataRow + 1);
         for (int c = 2; c <= kShelfColumns; ++c) {
             const Value& v = rec.cells[c - 1];
             if (c == kCodeColumn && rec.codeMarkedAsText)
                 ws.setValue(r, c, v);
             else
-                ws.setValue(r, c, sheet::ordinaryEntry(v));
+                ws.setValue(r, c, ordinaryEntry(v));
         }
+        ++r;
     }
 }
 
@@ -160,9 +151,9 @@ void formatShelfTable(sheet::Worksheet& ws, int itemCount, const std::string& da
     for (int r = kFirstDataRow; r <= lastRow; ++r) {
         const Value v = ws.value(r, kCodeColumn);
         if (v.type == CellType::Number) {
-            ws.setText(r, kCodeColumn, sheet::formatWhole(v.number));
-        } else if (v.type == CellType::Text && sheet::isNumeric(v.text)) {
-            ws.setText(r, kCodeColumn, sheet::formatWhole(*sheet::parseNumeric(v.text)));
+            ws.setText(r, kCodeColumn, formatWhole(v.number));
+        } else if (v.type == CellType::Text && isNumeric(v.text)) {
+            ws.setText(r, kCodeColumn, formatWhole(*parseNumeric(v.text)));
         }
     }
 

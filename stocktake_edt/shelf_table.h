@@ -6,9 +6,9 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "sheet/lookup.h"
 #include "sheet/model.h"
 
 namespace tandorel::edt {
@@ -37,14 +37,13 @@ public:
     void mergeCountSheet(const std::vector<std::vector<sheet::Value>>& block,
                          const std::string& shelfName);
 
-    size_t size() const { return m_records.size(); }
-    bool empty() const { return m_records.empty(); }
-    const std::vector<ShelfRecord>& records() const { return m_records; }
-    const ShelfRecord* find(std::string_view itemCode) const;
+    size_t size() const { return m_items.size(); }
+    bool empty() const { return m_items.empty(); }
+    const sheet::OrderedDict<ShelfRecord>& entries() const { return m_items; }
+    const ShelfRecord* find(std::string_view itemCode) const { return m_items.find(itemCode); }
 
 private:
-    std::vector<ShelfRecord> m_records;
-    std::unordered_map<std::string, size_t> m_index;
+    sheet::OrderedDict<ShelfRecord> m_items;
 };
 
 // The key an item-code cell gives: its text, trimmed, and a numeric text rewritten as a
