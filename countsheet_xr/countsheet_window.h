@@ -8,9 +8,9 @@
 
 namespace tandorel::countsheet {
 
-inline constexpr const char* kMakeFolderButton = "生成处理文件夹";      // 1
+inline constexpr const char* kMakeFolderButton = "生成处理文件夹";  // 1
 inline constexpr const char* kOpenBackOfficeButton = "打开星锐后台";
-inline constexpr const char* kConvertButton = "星锐库存盘点单处理";     // 2
+inline constexpr const char* kConvertButton = "星锐库存盘点单处理";  // 2
 
 class CountSheetWindow : public frame::ToolWindow {
 public:
@@ -24,8 +24,7 @@ public:
     frame::BufferedRunLog& log() { return m_log; }
     frame::BufferedStepContext& context() { return m_context; }
 
-    void bindStep(std::string_view button,
-                  std::function<void(frame::BufferedStepContext&)> step);
+    void bindStep(std::string_view button, std::function<void(frame::BufferedStepContext&)> step);
     // What runs when the window closes.
     void bindClose(std::function<void(frame::BufferedStepContext&)> action);
 

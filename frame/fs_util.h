@@ -29,8 +29,8 @@ bool wildcardMatch(std::string_view name, std::string_view pattern);
 enum class EntryKind { Files, Folders };
 // Entries of `folder` whose names match `pattern`, in NTFS order. Hidden entries are
 // listed too (Windows lists them). Throws sheet::FileError when the folder cannot be read.
-std::vector<std::filesystem::path> listFolder(const std::filesystem::path& folder,
-                                              EntryKind kind, std::string_view pattern = "*");
+std::vector<std::filesystem::path> listFolder(const std::filesystem::path& folder, EntryKind kind,
+                                              std::string_view pattern = "*");
 
 // Creates one folder level (the parent must exist). Returns false when it already
 // existed. Throws sheet::FileError with the platform's reason.

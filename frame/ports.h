@@ -87,11 +87,11 @@ class Shell {
 public:
     virtual ~Shell() = default;
     virtual std::filesystem::path desktopFolder() = 0;
-    virtual void createShortcut(const Shortcut& s) = 0;                    // throws PortError
+    virtual void createShortcut(const Shortcut& s) = 0;  // throws PortError
     virtual void openFolder(const std::filesystem::path& folder, bool wait) = 0;  // throws
-    virtual void selectFile(const std::filesystem::path& file) = 0;       // throws
-    virtual void openUrl(const std::string& url) = 0;                     // throws
-    virtual void openFile(const std::filesystem::path& file) = 0;         // default app; throws
+    virtual void selectFile(const std::filesystem::path& file) = 0;               // throws
+    virtual void openUrl(const std::string& url) = 0;                             // throws
+    virtual void openFile(const std::filesystem::path& file) = 0;  // default app; throws
 };
 
 class Printer {

@@ -95,9 +95,12 @@ public:
 
     static constexpr const char* kFileName = "E店通软件运行日志.txt";
 
-    // Binds the list to the log (the window's load does this); until then lines reach
-    // only the file and the status label.
-    void bind() { m_bound = true; }
+    // Binds the list to the log and empties it (the window's load does this); until
+    // then lines reach only the file and the status label.
+    void bind() {
+        m_bound = true;
+        clearList();
+    }
     bool bound() const { return m_bound; }
 
     // 写入日志

@@ -50,9 +50,9 @@ public:
     void startUp();
 
     // The user's actions, forwarded by the GUI.
-    void pick(int index);                // picks an entry: runs the selection handling
-    void typeText(std::string text);     // types into the selector: selects no entry
-    void typeName(std::string text);     // types into the name box
+    void pick(int index);             // picks an entry: runs the selection handling
+    void typeText(std::string text);  // types into the selector: selects no entry
+    void typeName(std::string text);  // types into the name box
     void nameBoxFocusChanged(bool focused);
 
     // Takes the store name for a step (called before anything is touched). Logs which
@@ -63,7 +63,7 @@ public:
     // character Windows forbids in file names, no control characters, not "." or "..").
     static bool isSafeFolderName(std::string_view name);
 
-    SelectorLog log;                 // set by the window
+    SelectorLog log;                  // set by the window
     std::function<void()> onChanged;  // any of text, index, name box changed
 
 private:

@@ -21,8 +21,9 @@ std::string joinLines(const std::vector<std::string>& lines);
 
 // `text` is UTF-8 and already carries its CR LF line ends; it is written encoded.
 // Both throw sheet::FileError (file + the platform's reason) on failure.
-void writeTextFile(const std::filesystem::path& file, std::string_view text);   // replaces
-void appendTextFile(const std::filesystem::path& file, std::string_view text);  // creates if missing
+void writeTextFile(const std::filesystem::path& file, std::string_view text);  // replaces
+void appendTextFile(const std::filesystem::path& file,
+                    std::string_view text);  // creates if missing
 
 // Reads a GB18030/GBK file and returns UTF-8 (line ends unchanged). Throws sheet::FileError.
 std::string readTextFile(const std::filesystem::path& file);

@@ -9,13 +9,13 @@
 namespace tandorel::edt {
 
 // Control names of the window's buttons.
-inline constexpr const char* kMakeFolderButton = "生成盘点文件夹";          // 1
-inline constexpr const char* kMergePreCountButton = "预盘单合并处理";       // 2
-inline constexpr const char* kShelfTableButton = "生成电子货架表";          // 3
-inline constexpr const char* kFirstCountButton = "盘点报表盘点差异处理";    // 4
-inline constexpr const char* kRecountButton = "复盘差异处理";               // 5
-inline constexpr const char* kSelfCheckButton = "盘点结束店铺自查处理";     // 6
-inline constexpr const char* kPackButton = "打包盘点文件";                  // 7
+inline constexpr const char* kMakeFolderButton = "生成盘点文件夹";        // 1
+inline constexpr const char* kMergePreCountButton = "预盘单合并处理";     // 2
+inline constexpr const char* kShelfTableButton = "生成电子货架表";        // 3
+inline constexpr const char* kFirstCountButton = "盘点报表盘点差异处理";  // 4
+inline constexpr const char* kRecountButton = "复盘差异处理";             // 5
+inline constexpr const char* kSelfCheckButton = "盘点结束店铺自查处理";   // 6
+inline constexpr const char* kPackButton = "打包盘点文件";                // 7
 inline constexpr const char* kAboutButton = "软件说明";
 
 class EdtWindow : public frame::ToolWindow {

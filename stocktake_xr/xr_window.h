@@ -26,8 +26,7 @@ public:
     frame::BufferedRunLog& log() { return m_log; }
     frame::BufferedStepContext& context() { return m_context; }
 
-    void bindStep(std::string_view button,
-                  std::function<void(frame::BufferedStepContext&)> step);
+    void bindStep(std::string_view button, std::function<void(frame::BufferedStepContext&)> step);
 
 private:
     frame::BufferedRunLog m_log;

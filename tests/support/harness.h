@@ -63,8 +63,9 @@ private:
 class RecordingShell : public frame::Shell {
 public:
     struct Request {
-        std::string what;  // "desktop", "shortcut", "openFolder", "selectFile", "openUrl", "openFile"
-        std::string arg;   // path or address (UTF-8)
+        std::string
+            what;  // "desktop", "shortcut", "openFolder", "selectFile", "openUrl", "openFile"
+        std::string arg;  // path or address (UTF-8)
         bool wait = false;
     };
     std::filesystem::path desktop;  // returned by desktopFolder()

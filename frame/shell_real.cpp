@@ -1,0 +1,292 @@
+#include "frame/shell_real.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "frame/fs_util.h"
+
+#ifdef _WIN32
+#include <shellapi.h>
+#include <shlobj.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+#endif
+
+namespace tandorel::frame {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifndef _WIN32
+
+struct Child {
+    pid_t pid = -1;
+};
+
+// Starts `argv[0]` found on PATH with the given arguments; no shell is involved.
+// Output goes to /dev/null unless `outFd` is given.
+Child spawn(const std::vector<std::string>& argv, int outFd = -1) {
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (outFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    Child c;
+    int rc = posix_spawnp(&c.pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw PortError(argv[0] + ": " + std::strerror(rc));
+    return c;
+}
+
+int waitFor(Child c) {
+    int status = 0;
+    while (waitpid(c.pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Lets the child run on its own; a thread reaps it so that it leaves no zombie.
+void release(Child c) {
+    std::thread([c] { waitFor(c); }).detach();
+}
+
+// Runs a program and returns its standard output; nullopt when it cannot run or fails.
+std::optional<std::string> capture(const std::vector<std::string>& argv) {
+    int fds[2];
+    if (pipe(fds) != 0) return std::nullopt;
+    Child c;
+    try {
+        c = spawn(argv, fds[1]);
+    } catch (const PortError&) {
+        close(fds[0]);
+        close(fds[1]);
+        return std::nullopt;
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    if (waitFor(c) != 0) return std::nullopt;
+    return out;
+}
+
+std::string fileUri(const fs::path& p) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string path = pathToUtf8(fs::absolute(p)), out = "file://";
+    for (unsigned char ch : path) {
+        bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                     (ch >= '0' && ch <= '9') || std::strchr("/-_.~", ch);
+        if (plain) {
+            out += static_cast<char>(ch);
+        } else {
+            out += '%';
+            out += hex[ch >> 4];
+            out += hex[ch & 15];
+        }
+    }
+    return out;
+}
+
+// Values in a .desktop file: backslash, line breaks and tabs are escaped.
+std::string desktopValue(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+void xdgOpen(const std::string& what, bool wait) {
+    Child c = spawn({"xdg-open", what});
+    if (!wait) {
+        release(c);
+        return;
+    }
+    int rc = waitFor(c);
+    if (rc != 0) throw PortError("xdg-open " + what + ": exit code " + std::to_string(rc));
+}
+
+#else  // _WIN32
+
+std::wstring wide(const std::string& utf8) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+    return w;
+}
+
+std::string lastError() {
+    DWORD code = GetLastError();
+    wchar_t* msg = nullptr;
+    FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&msg), 0, nullptr);
+    std::string out = msg ? pathToUtf8(fs::path(msg)) : std::to_string(code);
+    if (msg) LocalFree(msg);
+    return out;
+}
+
+// Starts explorer.exe with one argument line; `wait` waits for it to return.
+void explorer(const std::wstring& args, bool wait) {
+    std::wstring cmd = L"explorer.exe " + args;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
+        throw PortError(lastError());
+    if (wait) WaitForSingleObject(pi.hProcess, INFINITE);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
+void shellOpen(const std::wstring& what) {
+    auto rc = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", what.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (rc <= 32) throw PortError(lastError());
+}
+
+#endif
+
+}  // namespace
+
+#ifndef _WIN32
+
+fs::path RealShell::desktopFolder() {
+    if (auto out = capture({"xdg-user-dir", "DESKTOP"})) {
+        while (!out->empty() && (out->back() == '\n' || out->back() == '\r')) out->pop_back();
+        if (!out->empty()) return pathFromUtf8(*out);
+    }
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) throw PortError("HOME is not set");
+    return fs::path(home) / "Desktop";
+}
+
+void RealShell::createShortcut(const Shortcut& s) {
+    fs::path file = s.file;
+    if (file.extension() == ".lnk") file.replace_extension();
+    std::string name = pathToUtf8(file.filename());
+    file = file.parent_path() / pathFromUtf8(name + ".desktop");
+    std::string text = "[Desktop Entry]\nType=Link\nName=" + desktopValue(name) +
+                       "\nComment=" + desktopValue(s.description) + "\nURL=" + fileUri(s.target) +
+                       "\nIcon=folder\n";
+    fs::path tmp = file;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) throw PortError(pathToUtf8(tmp) + ": " + std::strerror(errno));
+    }
+    std::error_code ec;
+    // File managers launch desktop entries only when they are marked executable.
+    fs::permissions(tmp, fs::perms::owner_exec, fs::perm_options::add, ec);
+    fs::rename(tmp, file, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        throw PortError(pathToUtf8(file) + ": " + ec.message());
+    }
+}
+
+void RealShell::openFolder(const fs::path& folder, bool wait) {
+    if (!fs::is_directory(folder)) throw PortError(pathToUtf8(folder) + ": 文件夹不存在");
+    xdgOpen(pathToUtf8(folder), wait);
+}
+
+void RealShell::selectFile(const fs::path& file) {
+    // The freedesktop file-manager interface shows a file selected; without a session
+    // bus or a file manager that offers it, the containing folder is the next best.
+    try {
+        Child c = spawn({"dbus-send", "--session", "--print-reply",
+                         "--dest=org.freedesktop.FileManager1", "--type=method_call",
+                         "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems",
+                         "array:string:" + fileUri(file), "string:"});
+        if (waitFor(c) == 0) return;
+    } catch (const PortError&) {
+    }
+    xdgOpen(pathToUtf8(file.parent_path()), false);
+}
+
+void RealShell::openUrl(const std::string& url) {
+    xdgOpen(url, false);
+}
+
+void RealShell::openFile(const fs::path& file) {
+    xdgOpen(pathToUtf8(file), false);
+}
+
+#else  // _WIN32
+
+fs::path RealShell::desktopFolder() {
+    PWSTR path = nullptr;
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &path))) {
+        CoTaskMemFree(path);
+        throw PortError("desktop folder not found");
+    }
+    fs::path out(path);
+    CoTaskMemFree(path);
+    return out;
+}
+
+void RealShell::createShortcut(const Shortcut&) {
+    throw PortError("not supported on this platform");
+}
+
+void RealShell::openFolder(const fs::path& folder, bool wait) {
+    explorer(L"\"" + folder.wstring() + L"\"", wait);
+}
+
+void RealShell::selectFile(const fs::path& file) {
+    explorer(L"/select,\"" + file.wstring() + L"\"", false);
+}
+
+void RealShell::openUrl(const std::string& url) {
+    shellOpen(wide(url));
+}
+
+void RealShell::openFile(const fs::path& file) {
+    shellOpen(file.wstring());
+}
+
+#endif
+
+}  // namespace tandorel::frame

@@ -1,0 +1,100 @@
+#include "frame/text_file.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/unistr.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "sheet/io.h"
+
+namespace tandorel::frame {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ConverterCloser {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+Converter openGb18030() {
+    UErrorCode status = U_ZERO_ERROR;
+    Converter c(ucnv_open("GB18030", &status));
+    if (U_FAILURE(status)) throw std::runtime_error(std::string("GB18030: ") + u_errorName(status));
+    return c;
+}
+
+std::string systemReason() {
+    return std::strerror(errno);
+}
+
+void writeBytes(const fs::path& file, std::string_view text, std::ios::openmode mode) {
+    std::string bytes = toGb18030(text);
+    errno = 0;
+    std::ofstream out(file, std::ios::binary | mode);
+    if (!out) throw sheet::FileError(file, "无法写入文件：" + systemReason());
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw sheet::FileError(file, "写入文件时出错：" + systemReason());
+}
+
+}  // namespace
+
+std::string toGb18030(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    Converter conv = openGb18030();
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t need = ucnv_fromUChars(conv.get(), nullptr, 0, u.getBuffer(), u.length(), &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+        throw std::runtime_error(std::string("GB18030: ") + u_errorName(status));
+    std::string out(static_cast<size_t>(need), '\0');
+    status = U_ZERO_ERROR;
+    ucnv_fromUChars(conv.get(), out.data(), need, u.getBuffer(), u.length(), &status);
+    if (U_FAILURE(status)) throw std::runtime_error(std::string("GB18030: ") + u_errorName(status));
+    return out;
+}
+
+std::string fromGb18030(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    Converter conv = openGb18030();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString u(bytes.data(), static_cast<int32_t>(bytes.size()), conv.get(), status);
+    if (U_FAILURE(status)) throw std::runtime_error(std::string("GB18030: ") + u_errorName(status));
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) {
+        out += l;
+        out += kCrLf;
+    }
+    return out;
+}
+
+void writeTextFile(const fs::path& file, std::string_view text) {
+    writeBytes(file, text, std::ios::trunc);
+}
+
+void appendTextFile(const fs::path& file, std::string_view text) {
+    writeBytes(file, text, std::ios::app);
+}
+
+std::string readTextFile(const fs::path& file) {
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw sheet::FileError(file, "无法打开文件：" + systemReason());
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw sheet::FileError(file, "读取文件时出错：" + systemReason());
+    return fromGb18030(bytes);
+}
+
+}  // namespace tandorel::frame
