@@ -18,11 +18,4 @@ fs::path defaultDriveD() {
 #endif
 }
 
-Session::Session(Dialogs& dialogs, Clock& clock, Shell& shell, Printer& printer, fs::path driveD)
-    : m_dialogs(dialogs),
-      m_clock(clock),
-      m_shell(shell),
-      m_printer(printer),
-      m_driveD(std::move(driveD)) {}
-
 }  // namespace tandorel::frame

@@ -31,7 +31,12 @@ std::filesystem::path defaultDriveD();
 class Session {
 public:
     Session(Dialogs& dialogs, Clock& clock, Shell& shell, Printer& printer,
-            std::filesystem::path driveD);
+            std::filesystem::path driveD)
+        : m_dialogs(dialogs),
+          m_clock(clock),
+          m_shell(shell),
+          m_printer(printer),
+          m_driveD(std::move(driveD)) {}
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 

@@ -95,7 +95,9 @@ public:
     void printText(const std::string& text) override;
 };
 
-// Everything a window model needs, on a fresh temporary drive D: (`drive()`).
+// Everything a window model needs: a fresh temporary folder holding the drive D:
+// (`drive()`, the folder "D") and the desktop ("Desktop"). Remove drive() to test a
+// machine without drive D:.
 struct Harness {
     TempDir temp;
     ScriptedDialogs dialogs;
@@ -105,7 +107,7 @@ struct Harness {
     frame::Session session;
 
     Harness();
-    const std::filesystem::path& drive() const { return temp.path(); }
+    std::filesystem::path drive() const { return temp / "D"; }
 };
 
 }  // namespace tandorel::test
