@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/fs_util.h"
+#include "frame/shell_lnk.h"
 
 #ifdef _WIN32
 #include <shellapi.h>
