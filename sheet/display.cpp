@@ -64,6 +64,7 @@ std::string displayText(const Value& value, std::string_view formatCode, double 
     NumberFormatOptions o;
     o.date1904 = date1904;
     o.generalMaxChars = generalBudget(width, value.number < 0);
+    o.negativeTimes = false;
     auto text = formatNumber(value.number, formatCode, o);
     if (!text) return hashes(width);
     if (isGeneralFormat(formatCode)) return *text;

@@ -267,7 +267,11 @@ std::string plainNumber(double value) {
     std::string sci(buf, res.ptr);
     size_t ePos = sci.find('e');
     int exponent = std::stoi(sci.substr(ePos + 1));
-    if (exponent < -6 || exponent >= 21) return sci;
+    if (exponent < -6 || exponent >= 21) {
+        // JavaScript's spelling: no zero padding in the exponent ("1e-7", "1e+21").
+        std::string mantissa = sci.substr(0, ePos);
+        return mantissa + (exponent < 0 ? "e-" : "e+") + std::to_string(std::abs(exponent));
+    }
     bool negative = sci[0] == '-';
     std::string digits;
     for (char c : sci.substr(0, ePos))

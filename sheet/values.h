@@ -35,8 +35,8 @@ std::string formatWhole(double value);
 
 // The shortest text that reads back as the same double, plain for ordinary magnitudes
 // (12 -> "12", 12.5 -> "12.5", -3 -> "-3", 0.1 + 0.2 -> "0.30000000000000004") and in
-// exponent form below 1e-6 or from 1e21 up ("1e-07", "1e+21"). Log lines use it: it
-// never hides a difference between two numbers.
+// exponent form below 1e-6 or from 1e21 up ("1e-7", "1e+21"), as JavaScript writes numbers. Log
+// lines use it: it never hides a difference between two numbers.
 std::string plainNumber(double value);
 
 // ---- ordinary entry ---------------------------------------------------------

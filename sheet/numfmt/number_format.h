@@ -23,6 +23,9 @@ struct NumberFormatOptions {
     // Characters General may use, the minus sign not counted. 11 is what Excel shows
     // in a column of standard width or wider; narrower columns pass fewer.
     int generalMaxChars = 11;
+    // Excel's TEXT() shows a negative elapsed time ([h]:mm) with a minus sign; a cell
+    // shows '#' across instead.
+    bool negativeTimes = true;
 };
 
 // The text of any value under a format code: numbers through the code's sections,

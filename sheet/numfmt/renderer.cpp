@@ -492,7 +492,7 @@ std::optional<std::string> formatNumber(double value, std::string_view formatCod
     std::string sign = c.minus ? "-" : "";
     if (s.kind == SectionKind::DateTime) {
         // Only elapsed times count below zero; a date before the epoch does not exist.
-        if (c.minus && !s.hasElapsed) return std::nullopt;
+        if (c.minus && !(s.hasElapsed && options.negativeTimes)) return std::nullopt;
         auto text = renderDateTime(s, a, options);
         if (!text) return std::nullopt;
         return sign + *text;
