@@ -1,0 +1,120 @@
+#include "sheet/xlsx/package_patch.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "sheet/io.h"
+
+namespace tandorel::sheet::xlsx {
+
+namespace {
+
+std::string escapeAttr(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out.push_back(c);
+        }
+    }
+    return out;
+}
+
+void replaceAll(std::string& s, std::string_view from, std::string_view to) {
+    for (size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
+        s.replace(pos, from.size(), to);
+}
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+
+}  // namespace
+
+std::string patchStylesXml(std::string xml, const PackagePatch& patch) {
+    for (const auto& [placeholder, code] : patch.formatCodes)
+        replaceAll(xml, "formatCode=\"" + placeholder + "\"",
+                   "formatCode=\"" + escapeAttr(code) + "\"");
+    if (patch.quotePrefixXfs.empty()) return xml;
+
+    replaceAll(xml, "<charset val=\"" + std::to_string(kQuotePrefixCharsetMarker) + "\"/>", "");
+    std::vector<int> wanted = patch.quotePrefixXfs;
+    std::sort(wanted.begin(), wanted.end());
+    size_t pos = xml.find("<cellXfs");
+    size_t stop = xml.find("</cellXfs>");
+    if (pos == std::string::npos || stop == std::string::npos) return xml;
+    int index = 0;
+    size_t next = 0;
+    while ((pos = xml.find("<xf ", pos)) != std::string::npos && pos < stop &&
+           next < wanted.size()) {
+        if (index == wanted[next]) {
+            const std::string flag = " quotePrefix=\"1\"";
+            xml.insert(pos + 3, flag);
+            stop += flag.size();
+            ++next;
+        }
+        ++index;
+        pos += 4;
+    }
+    return xml;
+}
+
+std::string patchWorkbookXml(std::string xml, const PackagePatch& patch) {
+    if (!patch.date1904) return xml;
+    size_t pos = xml.find("<workbookPr");
+    if (pos != std::string::npos) xml.insert(pos + 11, " date1904=\"1\"");
+    return xml;
+}
+
+void patchPackage(const std::filesystem::path& file, const PackagePatch& patch) {
+    if (patch.empty()) return;
+    int code = 0;
+    std::unique_ptr<zip_t, ZipCloser> z(zip_open(file.string().c_str(), 0, &code));
+    if (!z) throw FileError(file, "无法重新打开刚写入的文件以补充样式信息");
+
+    auto edit = [&](const char* part, std::string (*fn)(std::string, const PackagePatch&),
+                    std::string& keep) {
+        zip_int64_t idx = zip_name_locate(z.get(), part, 0);
+        if (idx < 0) throw FileError(file, std::string("写入的文件缺少部件 ") + part);
+        zip_stat_t st;
+        zip_file_t* f =
+            zip_stat_index(z.get(), idx, 0, &st) == 0 ? zip_fopen_index(z.get(), idx, 0) : nullptr;
+        if (!f) throw FileError(file, std::string("无法读取刚写入的部件 ") + part);
+        std::string xml(static_cast<size_t>(st.size), '\0');
+        zip_int64_t n = zip_fread(f, xml.data(), xml.size());
+        zip_fclose(f);
+        if (n != static_cast<zip_int64_t>(xml.size()))
+            throw FileError(file, std::string("无法读取刚写入的部件 ") + part);
+        keep = fn(std::move(xml), patch);
+        zip_source_t* src = zip_source_buffer(z.get(), keep.data(), keep.size(), 0);
+        if (!src || zip_file_replace(z.get(), idx, src, 0) != 0) {
+            if (src) zip_source_free(src);
+            throw FileError(file,
+                            std::string("无法更新部件 ") + part + "：" + zip_strerror(z.get()));
+        }
+    };
+    // The buffers must live until zip_close has written them.
+    std::string styles, workbook;
+    if (!patch.quotePrefixXfs.empty() || !patch.formatCodes.empty())
+        edit("xl/styles.xml", &patchStylesXml, styles);
+    if (patch.date1904) edit("xl/workbook.xml", &patchWorkbookXml, workbook);
+    if (zip_close(z.get()) != 0)
+        throw FileError(file, std::string("写入文件时出错：") + zip_strerror(z.get()));
+    z.release();
+}
+
+}  // namespace tandorel::sheet::xlsx

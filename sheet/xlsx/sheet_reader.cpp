@@ -1,0 +1,514 @@
+#include "sheet/xlsx/sheet_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "sheet/io.h"
+#include "sheet/xlsx/column_width.h"
+#include "sheet/xlsx/xml_stream.h"
+#include "sheet/xlsx/zip_reader.h"
+
+namespace tandorel::sheet::xlsx {
+
+namespace {
+
+bool boolAttr(const char* v, bool dflt) {
+    if (!v) return dflt;
+    std::string_view s(v);
+    if (s == "1" || s == "true") return true;
+    if (s == "0" || s == "false") return false;
+    return dflt;
+}
+
+std::optional<double> parseDouble(std::string_view s) {
+    while (!s.empty() &&
+           (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+        s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    double v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<double> doubleAttr(const char* v) {
+    return v ? parseDouble(v) : std::nullopt;
+}
+
+std::optional<long> longAttr(const char* v) {
+    if (!v) return std::nullopt;
+    std::string_view s(v);
+    long out = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+    return out;
+}
+
+// "AB12" -> row 12, column 28. Returns false for anything else; range checks follow.
+bool parseRef(std::string_view s, long& row, long& col) {
+    size_t i = 0;
+    col = 0;
+    while (i < s.size() && i < 4) {
+        char c = s[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c < 'A' || c > 'Z') break;
+        col = col * 26 + (c - 'A' + 1);
+        ++i;
+    }
+    if (i == 0 || i == s.size() || s.size() - i > 8) return false;
+    row = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        row = row * 10 + (s[i] - '0');
+    }
+    return true;
+}
+
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+enum class Kind : uint8_t { Number, Shared, Str, Inline, Bool, Error, Date };
+
+class SheetHandler : public XmlHandler {
+public:
+    SheetHandler(Worksheet& ws, SheetContext& ctx, const std::filesystem::path& file)
+        : m_ws(ws), m_ctx(ctx), m_file(file) {}
+
+    void start(std::string_view name, const char** atts) override {
+        if (m_customViews) {
+            if (name == "customSheetViews") ++m_customViews;
+            return;
+        }
+        if (m_inCell) {
+            cellChild(name);
+            return;
+        }
+        if (name == "c") {
+            startCell(atts);
+        } else if (name == "row") {
+            startRow(atts);
+        } else if (name == "col") {
+            column(atts);
+        } else if (name == "mergeCell") {
+            if (const char* ref = attr(atts, "ref"))
+                if (auto r = parseRange(ref); r && (r->rows() > 1 || r->cols() > 1))
+                    m_merges.push_back(*r);
+        } else if (name == "sheetFormatPr") {
+            if (auto h = doubleAttr(attr(atts, "defaultRowHeight")); h && *h > 0 && *h < 410)
+                m_ws.defaultRowHeight = *h;
+            if (auto w = doubleAttr(attr(atts, "defaultColWidth")); w && *w >= 0 && *w <= 256)
+                m_ws.defaultColumnWidth = shownWidth(*w);
+        } else if (name == "sheetView") {
+            if (!m_sawView) m_ws.showGridlines = boolAttr(attr(atts, "showGridLines"), true);
+            m_sawView = true;
+        } else if (name == "pageSetUpPr") {
+            m_ws.pageSetup.fitToPage = boolAttr(attr(atts, "fitToPage"), false);
+        } else if (name == "printOptions") {
+            PageSetup& p = m_ws.pageSetup;
+            p.centerHorizontally = boolAttr(attr(atts, "horizontalCentered"), false);
+            p.centerVertically = boolAttr(attr(atts, "verticalCentered"), false);
+            p.printGridlines = boolAttr(attr(atts, "gridLines"), false);
+        } else if (name == "pageMargins") {
+            margins(atts);
+        } else if (name == "pageSetup") {
+            pageSetup(atts);
+        } else if (name == "oddHeader" || name == "oddFooter") {
+            m_hf = name == "oddHeader" ? &m_header : &m_footer;
+            m_hf->clear();
+        } else if (name == "customSheetViews") {
+            // Custom views repeat page setup and margins for other views; not ours.
+            m_customViews = 1;
+        }
+    }
+
+    void end(std::string_view name) override {
+        if (m_customViews) {
+            if (name == "customSheetViews") --m_customViews;
+            return;
+        }
+        if (m_inCell) {
+            if (name == "c") {
+                endCell();
+            } else if (name == "v") {
+                m_inV = false;
+            } else if (name == "f") {
+                m_inF = false;
+            } else if (name == "t") {
+                m_inT = false;
+            } else if (name == "rPh") {
+                m_inPhonetic = false;
+            }
+            return;
+        }
+        if (name == "row") {
+            flushRow();
+        } else if (name == "oddHeader" || name == "oddFooter") {
+            if (m_hf) {
+                std::string text = unescapeOoxml(*m_hf);
+                (name == "oddHeader" ? m_ws.pageSetup.header : m_ws.pageSetup.footer) = text;
+            }
+            m_hf = nullptr;
+        } else if (name == "sheetData") {
+            flushRow();
+        }
+    }
+
+    void text(std::string_view s) override {
+        if (m_inV || m_inT) {
+            m_text.append(s);
+        } else if (m_inF) {
+            if (m_formula.size() < 64) m_formula.append(s);  // only short ones matter
+        } else if (m_hf) {
+            m_hf->append(s);
+        }
+    }
+
+    void finish() {
+        flushRow();
+        mergeRanges();
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& reason) const {
+        throw FileError(m_file, "工作表“" + m_ws.name() + "”" + reason);
+    }
+
+    void startRow(const char** atts) {
+        flushRow();
+        long r = m_row + 1;
+        if (const char* rs = attr(atts, "r")) {
+            auto v = longAttr(rs);
+            if (!v) fail("的行号无效：" + std::string(rs));
+            r = *v;
+        }
+        if (r < 1 || r > kMaxRows) fail("的行号超出范围：" + std::to_string(r));
+        m_row = static_cast<int>(r);
+        m_col = 0;
+
+        auto ht = doubleAttr(attr(atts, "ht"));
+        bool custom = boolAttr(attr(atts, "customHeight"), false);
+        bool hidden = boolAttr(attr(atts, "hidden"), false);
+        bool styled = boolAttr(attr(atts, "customFormat"), false);
+        if (ht && (*ht < 0 || *ht > 409.5)) ht.reset();
+        // Rows at the sheet's default height are not worth a record; LibreOffice
+        // writes one for every row.
+        bool plainHeight =
+            !ht || (!custom && m_ws.defaultRowHeight && *ht == *m_ws.defaultRowHeight);
+        if (plainHeight && !custom && !hidden && !styled) return;
+        RowInfo& ri = m_ws.mutableRowInfo(m_row);
+        if (ht) ri.height = *ht;
+        ri.customHeight = custom;
+        ri.hidden = hidden;
+        if (styled) {
+            ri.hasStyle = true;
+            ri.style = styleFor(attr(atts, "s"));
+        }
+    }
+
+    uint32_t styleFor(const char* s) const {
+        if (!s) return 0;
+        auto v = longAttr(s);
+        if (!v || *v < 0 || static_cast<size_t>(*v) >= m_ctx.xfStyles.size()) return 0;
+        return m_ctx.xfStyles[*v];
+    }
+
+    void startCell(const char** atts) {
+        m_inCell = true;
+        m_hasValue = false;
+        m_hasFormula = false;
+        m_text.clear();
+        m_formula.clear();
+        m_kind = Kind::Number;
+        m_cellRow = m_row == 0 ? 1 : m_row;
+        m_cellCol = m_col + 1;
+        m_cellStyle = 0;
+        for (const char** a = atts; *a; a += 2) {
+            std::string_view n = localName(a[0]);
+            const char* v = a[1];
+            if (n == "r") {
+                long row, col;
+                if (!parseRef(v, row, col)) fail("的单元格地址无效：" + std::string(v));
+                if (row < 1 || row > kMaxRows || col < 1 || col > kMaxCols)
+                    fail("的单元格地址超出范围：" + std::string(v));
+                m_cellRow = static_cast<int>(row);
+                m_cellCol = static_cast<int>(col);
+            } else if (n == "t") {
+                std::string_view t(v);
+                m_kind = t == "s"           ? Kind::Shared
+                         : t == "str"       ? Kind::Str
+                         : t == "inlineStr" ? Kind::Inline
+                         : t == "b"         ? Kind::Bool
+                         : t == "e"         ? Kind::Error
+                         : t == "d"         ? Kind::Date
+                                            : Kind::Number;
+            } else if (n == "s") {
+                m_cellStyle = styleFor(v);
+            }
+        }
+        if (m_cellCol > kMaxCols) fail("的列数超出范围");
+        if (m_cellRow != m_row) {
+            // A cell outside its row element: keep it, in its own row.
+            flushRow();
+            m_row = m_cellRow;
+        }
+        m_col = m_cellCol;
+    }
+
+    void cellChild(std::string_view name) {
+        if (name == "v") {
+            m_inV = true;
+            m_hasValue = true;
+            m_text.clear();
+        } else if (name == "f") {
+            m_inF = m_kind == Kind::Str;
+            m_hasFormula = true;
+        } else if (name == "is") {
+            m_hasValue = m_kind == Kind::Inline;
+        } else if (name == "rPh") {
+            m_inPhonetic = true;
+        } else if (name == "t") {
+            m_inT = m_kind == Kind::Inline && !m_inPhonetic;
+        }
+    }
+
+    void endCell() {
+        m_inCell = m_inV = m_inF = m_inT = m_inPhonetic = false;
+        Cell c;
+        c.col = static_cast<uint16_t>(m_cellCol);
+        c.style = m_cellStyle;
+        c.flags = m_hasFormula ? kCellFormula : 0;
+        if (!m_hasValue || (m_text.empty() && m_kind != Kind::Inline && m_kind != Kind::Str)) {
+            if (m_cellStyle == 0) return;
+            c.type = CellType::Empty;
+            c.flags = 0;
+            m_cells.push_back(c);
+            return;
+        }
+        std::string_view value = m_text;
+        switch (m_kind) {
+            case Kind::Number: {
+                auto v = parseDouble(value);
+                if (!v)
+                    fail("的单元格 " + cellName(m_cellRow, m_cellCol) + " 的数值无效：" + m_text);
+                c.type = CellType::Number;
+                c.number = *v;
+                break;
+            }
+            case Kind::Date: {
+                auto v = isoToSerial(value, m_ctx.date1904);
+                if (!v)
+                    fail("的单元格 " + cellName(m_cellRow, m_cellCol) + " 的日期无效：" + m_text);
+                c.type = CellType::Number;
+                c.number = *v;
+                break;
+            }
+            case Kind::Shared: {
+                auto v = longAttr(m_text.c_str());
+                if (!v || *v < 0 || static_cast<size_t>(*v) >= m_ctx.strings.size())
+                    fail("的单元格 " + cellName(m_cellRow, m_cellCol) +
+                         " 引用了不存在的共享字符串");
+                c.type = CellType::Text;
+                c.text = m_ctx.strings[*v];
+                break;
+            }
+            case Kind::Str:
+            case Kind::Inline: {
+                std::string s = unescapeOoxml(value);
+                // A formula that is nothing but an error literal has that error as its
+                // value; this is how errors are written where a writer offers no error
+                // cells (libxlsxwriter), with the literal repeated as a text result.
+                auto err = errorFromText(s);
+                if (err && m_hasFormula && m_kind == Kind::Str && m_formula == s) {
+                    c.type = CellType::Error;
+                    c.error = *err;
+                } else {
+                    c.type = CellType::Text;
+                    c.text = m_ws.workbook().strings().intern(s);
+                }
+                break;
+            }
+            case Kind::Bool:
+                c.type = CellType::Boolean;
+                c.boolean = value == "1" || value == "true";
+                break;
+            case Kind::Error: {
+                c.type = CellType::Error;
+                c.error = errorFromText(value).value_or(ErrorCode::Value);
+                break;
+            }
+        }
+        m_cells.push_back(c);
+    }
+
+    void column(const char** atts) {
+        auto lo = longAttr(attr(atts, "min"));
+        auto hi = longAttr(attr(atts, "max"));
+        if (!lo || !hi || *lo < 1 || *lo > kMaxCols || *hi < *lo) return;
+        long last = std::min<long>(*hi, kMaxCols);
+        ColumnInfo info;
+        if (auto w = doubleAttr(attr(atts, "width")); w && *w >= 0 && *w <= 256)
+            info.width = shownWidth(*w);
+        info.style = styleFor(attr(atts, "style"));
+        info.hidden = boolAttr(attr(atts, "hidden"), false);
+        if (info == ColumnInfo{}) return;
+        for (long c = *lo; c <= last; ++c) m_ws.mutableColumn(static_cast<int>(c)) = info;
+    }
+
+    void margins(const char** atts) {
+        PageSetup& p = m_ws.pageSetup;
+        auto set = [&](const char* name, double& dst) {
+            if (auto v = doubleAttr(attr(atts, name)); v && *v >= 0 && *v < 50) dst = *v;
+        };
+        set("left", p.marginLeft);
+        set("right", p.marginRight);
+        set("top", p.marginTop);
+        set("bottom", p.marginBottom);
+        set("header", p.marginHeader);
+        set("footer", p.marginFooter);
+    }
+
+    void pageSetup(const char** atts) {
+        PageSetup& p = m_ws.pageSetup;
+        if (const char* o = attr(atts, "orientation"))
+            p.orientation =
+                std::string_view(o) == "landscape" ? Orientation::Landscape : Orientation::Portrait;
+        if (auto v = longAttr(attr(atts, "paperSize")); v && *v > 0 && *v < 256)
+            p.paperSize = static_cast<int>(*v);
+        if (auto v = longAttr(attr(atts, "scale")); v && *v >= 10 && *v <= 400)
+            p.scale = static_cast<int>(*v);
+        if (auto v = longAttr(attr(atts, "fitToWidth")); v && *v >= 0 && *v <= 32767)
+            p.fitWidth = static_cast<int>(*v);
+        if (auto v = longAttr(attr(atts, "fitToHeight")); v && *v >= 0 && *v <= 32767)
+            p.fitHeight = static_cast<int>(*v);
+    }
+
+    void flushRow() {
+        if (m_cells.empty()) return;
+        auto& rows = m_ws.rawRows();
+        if (rows.size() < static_cast<size_t>(m_row)) {
+            m_ctx.rowBudget -= m_row - static_cast<int64_t>(rows.size());
+            if (m_ctx.rowBudget < 0) fail("的行数过多，工作簿超出可读取的范围");
+            rows.resize(m_row);
+        }
+        auto byCol = [](const Cell& a, const Cell& b) { return a.col < b.col; };
+        std::vector<Cell>& dst = rows[m_row - 1];
+        bool ordered = std::is_sorted(m_cells.begin(), m_cells.end(), byCol) &&
+                       std::adjacent_find(m_cells.begin(), m_cells.end(), [](auto& a, auto& b) {
+                           return a.col == b.col;
+                       }) == m_cells.end();
+        if (dst.empty() && ordered) {
+            dst.assign(m_cells.begin(), m_cells.end());
+        } else {
+            // Repeated or unordered cells: the last one written for a column wins.
+            dst.insert(dst.end(), m_cells.begin(), m_cells.end());
+            std::stable_sort(dst.begin(), dst.end(), byCol);
+            std::vector<Cell> unique;
+            unique.reserve(dst.size());
+            for (const Cell& c : dst) {
+                if (!unique.empty() && unique.back().col == c.col)
+                    unique.back() = c;
+                else
+                    unique.push_back(c);
+            }
+            dst = std::move(unique);
+        }
+        m_cells.clear();
+    }
+
+    // Overlapping merges make Excel repair the file; the first one stands.
+    void mergeRanges() {
+        std::stable_sort(m_merges.begin(), m_merges.end(),
+                         [](const Range& a, const Range& b) { return a.firstRow < b.firstRow; });
+        std::vector<Range>& out = m_ws.merges();
+        std::vector<size_t> active;  // indexes into out whose rows reach the current one
+        for (const Range& m : m_merges) {
+            std::erase_if(active, [&](size_t i) { return out[i].lastRow < m.firstRow; });
+            bool overlaps = std::any_of(active.begin(), active.end(), [&](size_t i) {
+                return !(out[i].lastCol < m.firstCol || out[i].firstCol > m.lastCol);
+            });
+            if (overlaps) continue;
+            active.push_back(out.size());
+            out.push_back(m);
+        }
+    }
+
+    Worksheet& m_ws;
+    SheetContext& m_ctx;
+    const std::filesystem::path& m_file;
+
+    int m_row = 0;              // current row (1-based); 0 before the first
+    int m_col = 0;              // column of the last cell seen in the row
+    std::vector<Cell> m_cells;  // the current row's cells
+
+    bool m_inCell = false, m_inV = false, m_inF = false, m_inT = false, m_inPhonetic = false;
+    bool m_hasValue = false, m_hasFormula = false;
+    Kind m_kind = Kind::Number;
+    int m_cellRow = 0, m_cellCol = 0;
+    uint32_t m_cellStyle = 0;
+    std::string m_text;
+    std::string m_formula;  // the formula's text, for cells with a text result
+
+    std::vector<Range> m_merges;
+    bool m_sawView = false;
+    int m_customViews = 0;
+    std::string m_header, m_footer;
+    std::string* m_hf = nullptr;
+};
+
+}  // namespace
+
+std::optional<double> isoToSerial(std::string_view s, bool date1904) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+    double sec = 0;
+    auto num = [&](size_t pos, size_t len, int& out) {
+        if (pos + len > s.size()) return false;
+        auto [p, ec] = std::from_chars(s.data() + pos, s.data() + pos + len, out);
+        return ec == std::errc() && p == s.data() + pos + len;
+    };
+    if (!num(0, 4, y) || s.size() < 10 || s[4] != '-' || !num(5, 2, mo) || s[7] != '-' ||
+        !num(8, 2, d))
+        return std::nullopt;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31) return std::nullopt;
+    if (s.size() > 10) {
+        if (s[10] != 'T' || !num(11, 2, h) || s.size() < 16 || s[13] != ':' || !num(14, 2, mi))
+            return std::nullopt;
+        if (s.size() > 16) {
+            if (s[16] != ':') return std::nullopt;
+            size_t end = s.find_first_of("Z+-", 17);
+            std::string_view secs = s.substr(17, end == std::string_view::npos ? end : end - 17);
+            auto [p, ec] = std::from_chars(secs.data(), secs.data() + secs.size(), sec);
+            if (ec != std::errc() || p != secs.data() + secs.size()) return std::nullopt;
+        }
+    }
+    if (h > 24 || mi > 59 || sec < 0 || sec >= 61) return std::nullopt;
+    int64_t days = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
+    double serial;
+    if (date1904) {
+        serial = static_cast<double>(days - daysFromCivil(1904, 1, 1));
+    } else {
+        serial = static_cast<double>(days - daysFromCivil(1899, 12, 30));
+        // Excel counts the nonexistent 1900-02-29, so serials before March 1900 are one less.
+        if (serial < 61) serial -= 1;
+    }
+    return serial + (h * 3600 + mi * 60 + sec) / 86400.0;
+}
+
+void readWorksheet(ZipReader& zip, const std::string& part, Worksheet& ws, SheetContext& ctx) {
+    auto in = zip.open(part);
+    if (!in) throw FileError(zip.file(), "工作簿缺少工作表“" + ws.name() + "”的数据部件 " + part);
+    SheetHandler h(ws, ctx, zip.file());
+    parseXml(*in, h, zip.file());
+    h.finish();
+}
+
+}  // namespace tandorel::sheet::xlsx

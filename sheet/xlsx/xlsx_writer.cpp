@@ -1,0 +1,359 @@
+// Writing .xlsx through libxlsxwriter. Every style of the pool that is used becomes
+// one lxw_format; every call's lxw_error becomes a FileError.
+//
+// What libxlsxwriter cannot say directly:
+// - Error cells: written as a formula of the error literal with the literal as its
+//   cached text ("=#N/A" showing "#N/A"). Excel evaluates it to the error itself; our
+//   reader reads it back as that error.
+// - Formulas: the model keeps only cached results, so formula cells become values.
+// - Quote prefix, format codes of 128 bytes or more, the 1904 date system: patched
+//   into the package afterwards (package_patch.h).
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "sheet/io.h"
+#include "sheet/xlsx/package_patch.h"
+
+namespace tandorel::sheet {
+
+namespace xlsx {
+namespace {
+
+constexpr size_t kMaxFormatField = LXW_FORMAT_FIELD_LEN - 1;
+
+struct WorkbookFree {
+    void operator()(lxw_workbook* wb) const { lxw_workbook_free(wb); }
+};
+
+// libxlsxwriter reads 0 as "no colour"; black has its own value.
+lxw_color_t toLxw(Rgb c) {
+    return c == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK)
+                  : static_cast<lxw_color_t>(c & 0xFFFFFF);
+}
+
+uint8_t toLxwVAlign(VAlign v) {
+    switch (v) {
+        case VAlign::Top:
+            return LXW_ALIGN_VERTICAL_TOP;
+        case VAlign::Center:
+            return LXW_ALIGN_VERTICAL_CENTER;
+        case VAlign::Bottom:
+            return LXW_ALIGN_VERTICAL_BOTTOM;
+        case VAlign::Justify:
+            return LXW_ALIGN_VERTICAL_JUSTIFY;
+        case VAlign::Distributed:
+            return LXW_ALIGN_VERTICAL_DISTRIBUTED;
+    }
+    return LXW_ALIGN_VERTICAL_BOTTOM;
+}
+
+// BIFF keeps downward angles as 91-180; libxlsxwriter takes -90..90, and 270 for
+// stacked text.
+int16_t toLxwRotation(int16_t r) {
+    if (r == 255) return 270;
+    if (r > 90 && r <= 180) return static_cast<int16_t>(90 - r);
+    return r;
+}
+
+// A style that libxlsxwriter's default format already is: such cells need no format.
+bool isLibraryDefault(const Style& s) {
+    Style d;
+    d.font.name = LXW_DEFAULT_FONT_NAME;
+    d.font.size = 11;
+    return s == d;
+}
+
+class Writer {
+public:
+    Writer(const Workbook& book, const std::filesystem::path& file) : m_book(book), m_file(file) {}
+
+    void write() {
+        bool merges = false;
+        for (int i = 0; i < m_book.sheetCount(); ++i) merges |= !m_book.sheet(i).merges().empty();
+        // Constant-memory mode streams rows to disk as they are written, which is what a
+        // writer walking rows in order wants; libxlsxwriter cannot merge cells in it.
+        lxw_workbook_options options{};
+        options.constant_memory = merges ? LXW_FALSE : LXW_TRUE;
+        std::string path = m_file.string();
+        m_wb.reset(workbook_new_opt(path.c_str(), &options));
+        if (!m_wb) throw FileError(m_file, "无法创建 .xlsx 工作簿（内存不足）");
+        m_formats.assign(m_book.styles().size(), nullptr);
+        m_made.assign(m_book.styles().size(), false);
+
+        for (int i = 0; i < m_book.sheetCount(); ++i) writeSheet(m_book.sheet(i), i);
+
+        m_patch.date1904 = m_book.date1904;
+        lxw_error err = workbook_close(m_wb.release());
+        if (err != LXW_NO_ERROR) fail("保存工作簿", err);
+        patchPackage(m_file, m_patch);
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& what, lxw_error err) const {
+        throw FileError(m_file, "写入 .xlsx 失败（" + what + "）：" + lxw_strerror(err));
+    }
+    void check(lxw_error err, const std::string& what) const {
+        if (err != LXW_NO_ERROR) fail(what, err);
+    }
+
+    lxw_format* format(uint32_t id) {
+        if (id >= m_formats.size()) id = 0;
+        if (m_made[id]) return m_formats[id];
+        m_made[id] = true;
+        const Style& s = m_book.styles().get(id);
+        if (isLibraryDefault(s)) return nullptr;
+        lxw_format* f = workbook_add_format(m_wb.get());
+        if (!f) throw FileError(m_file, "写入 .xlsx 失败：内存不足");
+        describe(f, s);
+        m_formats[id] = f;
+        if (s.quotePrefix) m_patch.quotePrefixXfs.push_back(lxw_format_get_xf_index(f));
+        return f;
+    }
+
+    void describe(lxw_format* f, const Style& s) {
+        const Font& font = s.font;
+        format_set_font_name(f, font.name.substr(0, kMaxFormatField).c_str());
+        format_set_font_size(f, font.size);
+        if (font.bold) format_set_bold(f);
+        if (font.italic) format_set_italic(f);
+        if (font.strike) format_set_font_strikeout(f);
+        if (font.underline != Underline::None)
+            format_set_underline(f, static_cast<uint8_t>(font.underline));
+        if (font.color != kAutoColor) format_set_font_color(f, toLxw(font.color));
+        if (s.quotePrefix) format_set_font_charset(f, kQuotePrefixCharsetMarker);
+
+        if (s.fill.pattern != 0) {
+            format_set_pattern(f, s.fill.pattern);
+            // libxlsxwriter writes a solid fill's colour from bg_color.
+            if (s.fill.solid()) {
+                if (s.fill.fg != kAutoColor) format_set_bg_color(f, toLxw(s.fill.fg));
+            } else {
+                if (s.fill.fg != kAutoColor) format_set_fg_color(f, toLxw(s.fill.fg));
+                if (s.fill.bg != kAutoColor) format_set_bg_color(f, toLxw(s.fill.bg));
+            }
+        }
+
+        const std::pair<const Border*, void (*)(lxw_format*, uint8_t)> sides[] = {
+            {&s.left, format_set_left},
+            {&s.right, format_set_right},
+            {&s.top, format_set_top},
+            {&s.bottom, format_set_bottom}};
+        void (*colors[])(lxw_format*, lxw_color_t) = {format_set_left_color, format_set_right_color,
+                                                      format_set_top_color,
+                                                      format_set_bottom_color};
+        for (int k = 0; k < 4; ++k) {
+            const Border& b = *sides[k].first;
+            if (b.style == BorderStyle::None) continue;
+            sides[k].second(f, static_cast<uint8_t>(b.style));
+            if (b.color != kAutoColor) colors[k](f, toLxw(b.color));
+        }
+
+        if (s.hAlign != HAlign::General) format_set_align(f, static_cast<uint8_t>(s.hAlign));
+        if (s.vAlign != VAlign::Bottom) format_set_align(f, toLxwVAlign(s.vAlign));
+        if (s.wrap) format_set_text_wrap(f);
+        if (s.shrink) format_set_shrink(f);
+        if (s.indent) format_set_indent(f, s.indent);
+        if (s.rotation) format_set_rotation(f, toLxwRotation(s.rotation));
+        if (!s.locked) format_set_unlocked(f);
+        if (s.hidden) format_set_hidden(f);
+
+        if (s.numFmt != "General" && !s.numFmt.empty()) {
+            if (s.numFmt.size() <= kMaxFormatField) {
+                format_set_num_format(f, s.numFmt.c_str());
+            } else {
+                // libxlsxwriter would cut the code short: write a stand-in, patch it later.
+                std::string placeholder = longFormatPlaceholder(s.numFmt);
+                format_set_num_format(f, placeholder.c_str());
+            }
+        }
+    }
+
+    std::string longFormatPlaceholder(const std::string& code) {
+        for (const auto& [ph, c] : m_patch.formatCodes)
+            if (c == code) return ph;
+        std::string ph = "TandorelLongFormat" + std::to_string(m_patch.formatCodes.size());
+        m_patch.formatCodes.emplace_back(ph, code);
+        return ph;
+    }
+
+    void writeSheet(const Worksheet& sheet, int index) {
+        const std::string& name = sheet.name();
+        check(workbook_validate_sheet_name(m_wb.get(), name.c_str()), "工作表名称“" + name + "”");
+        lxw_worksheet* ws = workbook_add_worksheet(m_wb.get(), name.c_str());
+        if (!ws) throw FileError(m_file, "写入 .xlsx 失败：无法添加工作表“" + name + "”");
+        if (index == m_book.activeSheet) worksheet_activate(ws);
+
+        writeColumns(sheet, ws);
+        writePageSetup(sheet, ws);
+        for (const Range& m : sheet.merges()) {
+            check(worksheet_merge_range(ws, m.firstRow - 1, static_cast<lxw_col_t>(m.firstCol - 1),
+                                        m.lastRow - 1, static_cast<lxw_col_t>(m.lastCol - 1), "",
+                                        format(sheet.styleId(m.firstRow, m.firstCol))),
+                  "合并单元格 " + rangeName(m));
+        }
+        writeRows(sheet, ws);
+    }
+
+    void writeColumns(const Worksheet& sheet, lxw_worksheet* ws) {
+        std::vector<int> cols;
+        for (const auto& [c, info] : sheet.columns())
+            if (!(info == ColumnInfo{})) cols.push_back(c);
+        std::sort(cols.begin(), cols.end());
+        const double dflt = sheet.defaultColumnWidth.value_or(LXW_DEF_COL_WIDTH);
+        auto emit = [&](int first, int last, const ColumnInfo& info) {
+            lxw_row_col_options opt{};
+            opt.hidden = info.hidden;
+            check(worksheet_set_column_opt(
+                      ws, static_cast<lxw_col_t>(first - 1), static_cast<lxw_col_t>(last - 1),
+                      info.width.value_or(dflt), info.style ? format(info.style) : nullptr, &opt),
+                  "列宽 " + colName(first));
+        };
+        // Without an API for the default width, columns not set otherwise get it set.
+        const bool fillGaps = sheet.defaultColumnWidth.has_value();
+        int next = 1;
+        for (size_t i = 0; i < cols.size();) {
+            const ColumnInfo& info = sheet.column(cols[i]);
+            size_t j = i + 1;
+            while (j < cols.size() && cols[j] == cols[j - 1] + 1 && sheet.column(cols[j]) == info)
+                ++j;
+            if (fillGaps && cols[i] > next) emit(next, cols[i] - 1, ColumnInfo{});
+            emit(cols[i], cols[j - 1], info);
+            next = cols[j - 1] + 1;
+            i = j;
+        }
+        if (fillGaps && next <= kMaxCols) emit(next, kMaxCols, ColumnInfo{});
+    }
+
+    void writeRows(const Worksheet& sheet, lxw_worksheet* ws) {
+        if (sheet.defaultRowHeight)
+            worksheet_set_default_row(ws, *sheet.defaultRowHeight, LXW_FALSE);
+        const double dfltHeight = sheet.defaultRowHeight.value_or(LXW_DEF_ROW_HEIGHT);
+        std::vector<int> infoRows;
+        for (const auto& [r, info] : sheet.rowInfos())
+            if (info.height || info.hidden || info.hasStyle) infoRows.push_back(r);
+        std::sort(infoRows.begin(), infoRows.end());
+
+        const auto& rows = sheet.rawRows();
+        size_t nextInfo = 0;
+        int lastRow = static_cast<int>(rows.size());
+        if (!infoRows.empty()) lastRow = std::max(lastRow, infoRows.back());
+        for (int r = 1; r <= lastRow; ++r) {
+            // Skip quickly over stretches without cells or row records.
+            if (static_cast<size_t>(r) > rows.size() || rows[r - 1].empty()) {
+                if (nextInfo >= infoRows.size()) {
+                    if (static_cast<size_t>(r) > rows.size()) break;
+                    continue;
+                }
+                if (infoRows[nextInfo] != r) continue;
+            }
+            const lxw_row_t row = static_cast<lxw_row_t>(r - 1);
+            if (nextInfo < infoRows.size() && infoRows[nextInfo] == r) {
+                const RowInfo& info = sheet.rowInfo(r);
+                lxw_row_col_options opt{};
+                opt.hidden = info.hidden;
+                check(worksheet_set_row_opt(ws, row, info.height.value_or(dfltHeight),
+                                            info.hasStyle ? format(info.style) : nullptr, &opt),
+                      "第 " + std::to_string(r) + " 行的行高");
+                ++nextInfo;
+            }
+            if (static_cast<size_t>(r) > rows.size()) continue;
+            for (const Cell& c : rows[r - 1]) writeCell(ws, row, c);
+        }
+    }
+
+    void writeCell(lxw_worksheet* ws, lxw_row_t row, const Cell& c) {
+        const lxw_col_t col = static_cast<lxw_col_t>(c.col - 1);
+        lxw_format* fmt = format(c.style);
+        lxw_error err = LXW_NO_ERROR;
+        switch (c.type) {
+            case CellType::Empty:
+                if (fmt) err = worksheet_write_blank(ws, row, col, fmt);
+                break;
+            case CellType::Number:
+                if (std::isfinite(c.number))
+                    err = worksheet_write_number(ws, row, col, c.number, fmt);
+                else
+                    err = writeError(ws, row, col, ErrorCode::Num, fmt);
+                break;
+            case CellType::Text: {
+                std::string_view s = m_book.strings().get(c.text);
+                // Pool strings are whole std::strings, so the view is NUL-terminated.
+                err = worksheet_write_string(ws, row, col, s.data(), fmt);
+                break;
+            }
+            case CellType::Boolean:
+                err = worksheet_write_boolean(ws, row, col, c.boolean, fmt);
+                break;
+            case CellType::Error:
+                err = writeError(ws, row, col, c.error, fmt);
+                break;
+        }
+        if (err != LXW_NO_ERROR) fail("单元格 " + cellName(static_cast<int>(row) + 1, c.col), err);
+    }
+
+    static lxw_error writeError(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, ErrorCode e,
+                                lxw_format* fmt) {
+        std::string text(errorText(e));
+        return worksheet_write_formula_str(ws, row, col, ("=" + text).c_str(), fmt, text.c_str());
+    }
+
+    void writePageSetup(const Worksheet& sheet, lxw_worksheet* ws) {
+        const PageSetup& p = sheet.pageSetup;
+        worksheet_gridlines(
+            ws, static_cast<uint8_t>((sheet.showGridlines ? LXW_SHOW_SCREEN_GRIDLINES : 0) |
+                                     (p.printGridlines ? LXW_SHOW_PRINT_GRIDLINES : 0)));
+        if (p.orientation == Orientation::Landscape) worksheet_set_landscape(ws);
+        if (p.paperSize > 0 && p.paperSize < 256)
+            worksheet_set_paper(ws, static_cast<uint8_t>(p.paperSize));
+        worksheet_set_margins(ws, p.marginLeft, p.marginRight, p.marginTop, p.marginBottom);
+        if (p.centerHorizontally) worksheet_center_horizontally(ws);
+        if (p.centerVertically) worksheet_center_vertically(ws);
+        if (p.fitToPage) {
+            worksheet_fit_to_pages(ws, static_cast<uint16_t>(std::clamp(p.fitWidth, 0, 32767)),
+                                   static_cast<uint16_t>(std::clamp(p.fitHeight, 0, 32767)));
+        } else if (p.scale != 100) {
+            worksheet_set_print_scale(ws, static_cast<uint16_t>(std::clamp(p.scale, 10, 400)));
+        }
+        lxw_header_footer_options header{};
+        header.margin = p.marginHeader;
+        check(worksheet_set_header_opt(ws, p.header.c_str(), &header), "页眉");
+        lxw_header_footer_options footer{};
+        footer.margin = p.marginFooter;
+        check(worksheet_set_footer_opt(ws, p.footer.c_str(), &footer), "页脚");
+        if (p.printArea) {
+            const Range& r = *p.printArea;
+            check(worksheet_print_area(ws, r.firstRow - 1, static_cast<lxw_col_t>(r.firstCol - 1),
+                                       r.lastRow - 1, static_cast<lxw_col_t>(r.lastCol - 1)),
+                  "打印区域");
+        }
+        if (p.printTitleRows)
+            check(worksheet_repeat_rows(ws, p.printTitleRows->first - 1,
+                                        p.printTitleRows->second - 1),
+                  "打印标题行");
+        if (p.printTitleCols)
+            check(worksheet_repeat_columns(ws, static_cast<lxw_col_t>(p.printTitleCols->first - 1),
+                                           static_cast<lxw_col_t>(p.printTitleCols->second - 1)),
+                  "打印标题列");
+    }
+
+    const Workbook& m_book;
+    std::filesystem::path m_file;
+    std::unique_ptr<lxw_workbook, WorkbookFree> m_wb;
+    std::vector<lxw_format*> m_formats;
+    std::vector<bool> m_made;
+    PackagePatch m_patch;
+};
+
+}  // namespace
+}  // namespace xlsx
+
+void writeXlsxFile(const Workbook& book, const std::filesystem::path& file) {
+    if (book.sheetCount() == 0) throw FileError(file, "工作簿中没有工作表，无法保存");
+    xlsx::Writer(book, file).write();
+}
+
+}  // namespace tandorel::sheet

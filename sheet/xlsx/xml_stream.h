@@ -1,0 +1,45 @@
+#pragma once
+// Streaming XML for package parts, on expat. Element and attribute names reach the
+// handler without their namespace prefix: writers use prefixes freely (x:c, ns:id)
+// and Strict files use other namespace URIs for the same local names. A document
+// type declaration is refused outright, so no entity is ever declared or expanded.
+
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tandorel::sheet::xlsx {
+
+class ZipEntryStream;
+
+class XmlHandler {
+public:
+    virtual ~XmlHandler() = default;
+    // atts: name, value, name, value, ..., nullptr (names still prefixed; use attr()).
+    virtual void start(std::string_view name, const char** atts) = 0;
+    virtual void end(std::string_view name) = 0;
+    virtual void text(std::string_view) {}
+};
+
+// The local part of a possibly prefixed name.
+inline std::string_view localName(const char* name) {
+    std::string_view n(name);
+    size_t colon = n.rfind(':');
+    return colon == std::string_view::npos ? n : n.substr(colon + 1);
+}
+
+// The value of the attribute whose local name is `name`, or nullptr.
+const char* attr(const char** atts, std::string_view name);
+
+// Parses one part; handler exceptions stop the parse and propagate. Throws FileError
+// naming `file` and the part for malformed XML or a DTD.
+void parseXml(ZipEntryStream& in, XmlHandler& handler, const std::filesystem::path& file);
+void parseXml(std::string_view document, const std::string& partName, XmlHandler& handler,
+              const std::filesystem::path& file);
+
+// Excel's escape for characters XML cannot carry: "_x000D_" is a carriage return.
+// "_x005F_" escapes the underscore itself.
+std::string unescapeOoxml(std::string_view s);
+
+}  // namespace tandorel::sheet::xlsx
