@@ -4,6 +4,7 @@
 
 #include "sheet/lookup.h"
 #include "sheet/ops.h"
+#include "sheet/values.h"
 #include "stocktake_edt/cell_text.h"
 
 namespace tandorel::edt {
@@ -28,7 +29,7 @@ bool blankAfterTrim(const Value& v) {
 double quantityOf(const Value& v) {
     if (v.type == CellType::Number) return v.number;
     if (v.type == CellType::Text) {
-        if (auto n = parseNumeric(v.text)) return *n;
+        if (auto n = sheet::parseNumeric(v.text)) return *n;
     }
     return 0;
 }
@@ -94,7 +95,7 @@ std::unique_ptr<sheet::Workbook> buildPrecountSummary(const std::vector<Precount
         ws.setNumber(r, 1, static_cast<double>(i + 1));
         ws.setText(r, kCodeColumn, item[kCodeColumn - 1].text);
         ws.setStyleId(r, kCodeColumn, textId);
-        for (int c = 3; c <= kPrecountColumns; ++c) ws.setValue(r, c, ordinaryEntry(item[c - 1]));
+        for (int c = 3; c <= kPrecountColumns; ++c) sheet::enter(ws, r, c, item[c - 1]);
     }
     sheet::autoFitColumns(ws, 1, kPrecountColumns);
     return book;

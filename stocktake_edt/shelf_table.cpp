@@ -2,6 +2,7 @@
 
 #include "sheet/ops.h"
 #include "sheet/text_util.h"
+#include "sheet/values.h"
 #include "stocktake_edt/cell_text.h"
 
 namespace tandorel::edt {
@@ -73,7 +74,7 @@ std::string shelfNameFromFile(std::string_view fileName) {
 
 std::string shelfItemKey(const Value& codeCell) {
     std::string key = trimBlanks(valueText(codeCell));
-    if (isNumeric(key)) return formatWhole(*parseNumeric(key));
+    if (sheet::isNumeric(key)) return sheet::formatWhole(*sheet::parseNumeric(key));
     return key;
 }
 
@@ -90,7 +91,7 @@ void ShelfDictionary::mergeCountSheet(const std::vector<std::vector<Value>>& blo
             size_t width = std::min(row.size(), static_cast<size_t>(kShelfColumns));
             for (size_t c = 0; c < width; ++c) rec.cells[c] = row[c];
             if (codeCell.type == CellType::Number) {
-                rec.cells[kCodeColumn - 1] = Value::str(formatWhole(codeCell.number));
+                rec.cells[kCodeColumn - 1] = Value::str(sheet::formatWhole(codeCell.number));
                 rec.codeMarkedAsText = true;
             }
             rec.cells[1] = Value::str(shelfName);
@@ -125,9 +126,9 @@ void writeShelfTable(sheet::Worksheet& ws, const ShelfDictionary& items, const s
         for (int c = 2; c <= kShelfColumns; ++c) {
             const Value& v = rec.cells[c - 1];
             if (c == kCodeColumn && rec.codeMarkedAsText)
-                ws.setValue(r, c, v);
+                sheet::enter(ws, r, c, "'" + v.text);
             else
-                ws.setValue(r, c, ordinaryEntry(v));
+                sheet::enter(ws, r, c, v);
         }
         ++r;
     }
@@ -151,9 +152,9 @@ void formatShelfTable(sheet::Worksheet& ws, int itemCount, const std::string& da
     for (int r = kFirstDataRow; r <= lastRow; ++r) {
         const Value v = ws.value(r, kCodeColumn);
         if (v.type == CellType::Number) {
-            ws.setText(r, kCodeColumn, formatWhole(v.number));
-        } else if (v.type == CellType::Text && isNumeric(v.text)) {
-            ws.setText(r, kCodeColumn, formatWhole(*parseNumeric(v.text)));
+            ws.setText(r, kCodeColumn, sheet::formatWhole(v.number));
+        } else if (v.type == CellType::Text && sheet::isNumeric(v.text)) {
+            ws.setText(r, kCodeColumn, sheet::formatWhole(*sheet::parseNumeric(v.text)));
         }
     }
 
@@ -189,8 +190,19 @@ void formatShelfTable(sheet::Worksheet& ws, int itemCount, const std::string& da
     for (int c = 1; c <= kShelfColumns; ++c) {
         ws.setStyleId(kTitleRow, c, titleIds[c - 1]);
         ws.setStyleId(kHeaderRow, c, headerIds[c - 1]);
-        for (int r = kFirstDataRow; r <= lastRow; ++r)
-            ws.setStyleId(r, c, (r % 2 == 1 ? oddIds : evenIds)[c - 1]);
+        const bool ownFormat = columnFormat(c) != "General";
+        for (int r = kFirstDataRow; r <= lastRow; ++r) {
+            uint32_t id = (r % 2 == 1 ? oddIds : evenIds)[c - 1];
+            // A format the entry gave a cell (1,234 -> #,##0) stays where no column
+            // format replaces it.
+            const std::string entered = ws.style(r, c).numFmt;
+            if (!ownFormat && entered != "General") {
+                sheet::Style s = styles.get(id);
+                s.numFmt = entered;
+                id = styles.intern(s);
+            }
+            ws.setStyleId(r, c, id);
+        }
     }
 
     sheet::autoFitRows(ws, kHeaderRow, lastRow);
