@@ -3,6 +3,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 
@@ -170,7 +171,8 @@ std::optional<int> ExactMatchIndex::find(const Value& key) const {
 }
 
 VLookupTable::VLookupTable(const Worksheet& ws, const Range& table) : m_ws(&ws), m_table(table) {
-    for (int row = table.firstRow; row <= table.lastRow; ++row) {
+    const int last = std::min(table.lastRow, ws.lastRow());  // whole columns are common
+    for (int row = table.firstRow; row <= last; ++row) {
         const Cell* c = ws.find(row, table.firstCol);
         if (c && c->type != CellType::Empty) m_index.add(ws.value(row, table.firstCol), row);
     }

@@ -131,7 +131,7 @@ void editStyleBy(Worksheet& ws, const Range& r, Variant variant, Edit edit) {
                 edit(s, v);
                 it->second = pool.intern(s);
             }
-            if (it->second != old || !ws.find(row, col)) ws.setStyleId(row, col, it->second);
+            if (it->second != old) ws.setStyleId(row, col, it->second);
         }
     }
 }

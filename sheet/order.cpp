@@ -231,6 +231,8 @@ void sortRange(Worksheet& ws, const Range& range, const std::vector<SortKey>& ke
                              rangeName(range));
     Range data = range;
     if (hasHeader) ++data.firstRow;
+    // Rows past the last stored one are blank in every key, so they stay at the end.
+    data.lastRow = std::min(data.lastRow, static_cast<int>(ws.rawRows().size()));
     const int n = data.rows();
     if (n < 2 || keys.empty()) return;
     for (const Range& m : ws.merges())

@@ -64,6 +64,8 @@ TEST_F(VLookupTest, ExactMatchAsVlookupFalse) {
         }
     }
     EXPECT_EQ(table.findRow(Value::str("AB-01")), 3);
+    VLookupTable wholeColumns(ws, Range{1, 3, kMaxRows, 4});  // C:D
+    EXPECT_EQ(wholeColumns.lookup(Value::str("Outside The Table"), 2), Value{});
 }
 
 TEST_F(VLookupTest, ColumnOutsideTheTableIsRefused) {

@@ -82,7 +82,7 @@ TEST_F(SortRangeTest, AscendingMixedKindsBlanksLastStable) {
 
 TEST_F(SortRangeTest, DescendingKeepsBlanksLast) {
     fill({Value::num(1), Value{}, Value::str("b"), Value::num(2), Value::str("a")});
-    sortRange(ws, Range{2, 1, 6, 2}, {{1, false}}, false);
+    sortRange(ws, Range{1, 1, kMaxRows, 2}, {{1, false}}, true);  // whole columns A:B
     const std::vector<double> want = {3, 5, 4, 1, 2};
     EXPECT_EQ(tags(6), want);
 }
