@@ -5,6 +5,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "sheet/biff/content_kind.h"
 #include "sheet/text_util.h"
 
 namespace tandorel::sheet {
@@ -61,8 +62,7 @@ std::unique_ptr<Workbook> openWorkbook(const fs::path& file) {
         case ContentKind::Cfb:
         case ContentKind::RawBiff: book = readXlsBytes(bytes, file); break;
         case ContentKind::Zip: book = readXlsxBytes(bytes, file); break;
-        case ContentKind::Other:
-            throw FileError(file, "不是 Excel 工作簿（既不是 .xls 也不是 .xlsx 格式）");
+        case ContentKind::Other: throw FileError(file, describeNonWorkbook(bytes));
     }
     book->sourcePath = file.string();
     return book;

@@ -1,0 +1,180 @@
+#include "sheet/biff/text_codec.h"
+
+#include <unicode/ucnv.h>
+
+#include <vector>
+
+namespace tandorel::sheet::biff {
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+void appendLatin1AsUtf8(std::string& out, std::string_view bytes) {
+    for (char ch : bytes) {
+        auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80) {
+            out.push_back(ch);
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+            out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+        }
+    }
+}
+
+void flushPendingSurrogate(std::string& out, char16_t& pendingHigh) {
+    if (pendingHigh) appendUtf8(out, 0xFFFD);
+    pendingHigh = 0;
+}
+
+void appendUtf16leAsUtf8(std::string& out, std::string_view bytes, char16_t& pendingHigh) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char16_t u = static_cast<char16_t>(p[i] | (p[i + 1] << 8));
+        if (u >= 0xD800 && u < 0xDC00) {
+            flushPendingSurrogate(out, pendingHigh);
+            pendingHigh = u;
+        } else if (u >= 0xDC00 && u < 0xE000) {
+            if (pendingHigh) {
+                appendUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (u - 0xDC00));
+                pendingHigh = 0;
+            } else {
+                appendUtf8(out, 0xFFFD);
+            }
+        } else {
+            flushPendingSurrogate(out, pendingHigh);
+            if (u < 0x80)
+                out.push_back(static_cast<char>(u));
+            else
+                appendUtf8(out, u);
+        }
+    }
+}
+
+std::u16string utf8ToUtf16(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    size_t n = s.size();
+    for (size_t i = 0; i < n;) {
+        unsigned char b = p[i];
+        if (b < 0x80) {
+            out.push_back(b);
+            ++i;
+            continue;
+        }
+        int len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+        char32_t cp = 0;
+        bool ok = len > 0 && b < 0xF5 && i + len <= n;
+        if (ok) {
+            cp = b & (0x7F >> len);
+            for (int k = 1; k < len; ++k) {
+                if ((p[i + k] & 0xC0) != 0x80) {
+                    ok = false;
+                    break;
+                }
+                cp = (cp << 6) | (p[i + k] & 0x3F);
+            }
+            static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+            if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)))
+                ok = false;
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += len;
+    }
+    return out;
+}
+
+struct CodepageDecoder::Impl {
+    UConverter* conv = nullptr;
+    ~Impl() {
+        if (conv) ucnv_close(conv);
+    }
+};
+
+namespace {
+
+std::string icuName(int cp) {
+    if (cp == 367) return "US-ASCII";
+    if (cp == 32768) return "macintosh";
+    if (cp == 32769) return "windows-1252";
+    if (cp >= 10000 && cp < 10100) return "windows-" + std::to_string(cp);
+    if (cp == 874 || cp == 932 || cp == 936 || cp == 949 || cp == 950 || (cp >= 1250 && cp <= 1258))
+        return "windows-" + std::to_string(cp);
+    if (cp >= 300 && cp < 1000) return "cp" + std::to_string(cp);
+    return "windows-1252";
+}
+
+}  // namespace
+
+CodepageDecoder::CodepageDecoder(int codepage) : m_impl(std::make_unique<Impl>()) {
+    setCodepage(codepage);
+}
+
+CodepageDecoder::~CodepageDecoder() = default;
+
+void CodepageDecoder::setCodepage(int codepage) {
+    if (m_impl->conv) ucnv_close(m_impl->conv);
+    m_impl->conv = nullptr;
+    UErrorCode err = U_ZERO_ERROR;
+    m_impl->conv = ucnv_open(icuName(codepage).c_str(), &err);
+    if (U_FAILURE(err) || !m_impl->conv) {
+        err = U_ZERO_ERROR;
+        m_impl->conv = ucnv_open("windows-1252", &err);
+        codepage = 1252;
+    }
+    m_codepage = codepage;
+}
+
+void CodepageDecoder::append(std::string& out, std::string_view bytes) {
+    bool ascii = true;
+    for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii || !m_impl->conv) {
+        if (ascii)
+            out.append(bytes);
+        else
+            appendLatin1AsUtf8(out, bytes);
+        return;
+    }
+    std::vector<UChar> buf(bytes.size() * 2 + 4);
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t n = ucnv_toUChars(m_impl->conv, buf.data(), static_cast<int32_t>(buf.size()),
+                              bytes.data(), static_cast<int32_t>(bytes.size()), &err);
+    if (U_FAILURE(err)) {
+        appendLatin1AsUtf8(out, bytes);
+        return;
+    }
+    char16_t pending = 0;
+    appendUtf16leAsUtf8(
+        out,
+        std::string_view(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(n) * 2),
+        pending);
+    flushPendingSurrogate(out, pending);
+}
+
+}  // namespace tandorel::sheet::biff
