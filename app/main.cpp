@@ -1,0 +1,37 @@
+// The desktop program: the launcher and, from it, the four tool windows.
+
+#include <QApplication>
+
+#include "app/launcher.h"
+#include "app/qt_dialogs.h"
+#include "app/qt_printer.h"
+#include "app/ui_font.h"
+#include "app/window_manager.h"
+#include "frame/shell_real.h"
+#include "frame/step_context.h"
+#include "frame/system_clock.h"
+
+int main(int argc, char** argv) {
+    using namespace tandorel;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(frame::kAppTitle));
+    // Closing the launcher leaves the tool windows open; the last window ends the program.
+    QApplication::setQuitOnLastWindowClosed(true);
+    app::installUiFont();
+
+    app::QtDialogs dialogs;
+    frame::SystemClock clock;
+    frame::RealShell shell;
+    app::QtPrinter printer;
+    frame::Session session(dialogs, clock, shell, printer, frame::defaultDriveD());
+
+    app::WindowManager windows(session);
+    auto* launcher = new app::Launcher([&windows](frame::WindowKind kind) { windows.show(kind); });
+    launcher->setAttribute(Qt::WA_DeleteOnClose);
+    launcher->show();
+
+    const int result = QApplication::exec();
+    // Windows closed last are still waiting for their deferred deletion; they use the session.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
+}
