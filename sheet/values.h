@@ -25,7 +25,8 @@ std::optional<double> parseNumeric(std::string_view text);
 std::optional<double> numericValue(const Value& value);
 
 // Basic's Val: the number at the start of a text, read with '.' as the decimal mark;
-// blanks (spaces, tabs, line feeds) are skipped anywhere in it, as Val does.
+// blanks (spaces, tabs, line feeds) are skipped anywhere in it, as Val does. The
+// &H/&O radix prefixes Val also knows are not read (item codes never use them).
 // "12.5kg" -> 12.5, "  -3x" -> -3, "abc" -> 0, "1e2x" -> 100, "1 2" -> 12.
 double leadingNumber(std::string_view text);
 

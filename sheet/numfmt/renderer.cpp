@@ -292,6 +292,7 @@ std::string renderFraction(const Section& s, double a, const NumberFormatOptions
     for (size_t i = numStart; i < slash; ++i) numSlots.push_back(tk[i].ch);
 
     double value = a * std::pow(100.0, s.percents) / std::pow(1000.0, s.scaleDown);
+    if (value >= 1e15) return formatGeneral(a, o.generalMaxChars);  // beyond whole-number precision
     double whole = hasInt ? std::floor(value) : 0;
     double f = value - whole;
     long long n = 0, den = 1;
@@ -357,6 +358,7 @@ std::optional<std::string> renderDateTime(const Section& s, double a,
     if (s.hasDatePart && a + (o.date1904 ? 1462 : 0) >= kFirstYear10000) return std::nullopt;
     long long perSecond = 1;
     for (int i = 0; i < s.subSecondDigits; ++i) perSecond *= 10;
+    if (a * 86400.0 * static_cast<double>(perSecond) >= 9e18) return std::nullopt;  // no such time
     // Excel rounds the time to the smallest unit shown before splitting it up.
     const long long perDay = 86400 * perSecond;
     long long units = std::llround(a * static_cast<double>(perDay));
