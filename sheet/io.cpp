@@ -94,6 +94,12 @@ void saveWorkbook(const Workbook& book, const fs::path& file, FileFormat format)
             // Windows refuses to rename over a file that another program holds open.
             throw FileError(file, "无法替换文件（文件可能正被其他程序打开）：" + ec.message());
         }
+    } catch (const FileError& e) {
+        std::error_code ignore;
+        fs::remove(tmp, ignore);
+        // The writer only saw the temporary name; the user knows the file by its own.
+        if (e.file() == tmp || e.file().empty()) throw FileError(file, e.reason());
+        throw;
     } catch (...) {
         std::error_code ignore;
         fs::remove(tmp, ignore);

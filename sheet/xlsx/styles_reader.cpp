@@ -460,7 +460,12 @@ std::vector<uint32_t> readStyles(ZipReader& zip, const std::string& stylesPart,
         Style s = x.align;
         if (x.font >= 0 && static_cast<size_t>(x.font) < h.fonts.size()) {
             s.font = h.fonts[x.font].font;
-            s.font.color = resolve(h.fonts[x.font].color, h.palette, theme);
+            const ColorRef& c = h.fonts[x.font].color;
+            // Theme colour 1 ("Text 1") is what Excel and libxlsxwriter write for a font
+            // left at its automatic colour; keeping it automatic keeps styles equal
+            // across a save and a read.
+            bool text1 = c.kind == ColorRef::Theme && c.value == 1 && c.tint == 0;
+            s.font.color = text1 ? kAutoColor : resolve(c, h.palette, theme);
         }
         if (x.fill >= 0 && static_cast<size_t>(x.fill) < h.fills.size()) {
             const RawFill& f = h.fills[x.fill];

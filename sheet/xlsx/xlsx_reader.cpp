@@ -1,5 +1,7 @@
 // Reading .xlsx: package relationships, then the workbook part, theme, styles, shared
 // strings and each worksheet, streamed.
+#include "sheet/xlsx/xlsx_reader.h"
+
 #include <algorithm>
 #include <map>
 
@@ -205,11 +207,10 @@ std::string findPart(const std::vector<Relationship>& rels, std::string_view kin
 }
 
 }  // namespace
-}  // namespace xlsx
 
-std::unique_ptr<Workbook> readXlsxBytes(std::string_view bytes, const std::filesystem::path& name) {
-    using namespace xlsx;
-    ZipReader zip(bytes, name);
+std::unique_ptr<Workbook> readPackage(std::string_view bytes, const std::filesystem::path& name,
+                                      const ReadLimits& limits) {
+    ZipReader zip(bytes, name, limits.zip);
 
     std::string wbPart =
         findPart(readRelationships(zip, ""), "officeDocument", zip, "xl/workbook.xml");
@@ -265,7 +266,7 @@ std::unique_ptr<Workbook> readXlsxBytes(std::string_view bytes, const std::files
     }
     if (book->sheetCount() == 0) throw FileError(name, "工作簿中没有工作表");
 
-    int64_t rowBudget = 16ll * kMaxRows;
+    int64_t rowBudget = limits.rowSlots;
     SheetContext ctx{xfStyles, strings, wb.date1904, rowBudget};
     for (int i = 0; i < book->sheetCount(); ++i) readWorksheet(zip, parts[i], book->sheet(i), ctx);
 
@@ -273,6 +274,12 @@ std::unique_ptr<Workbook> readXlsxBytes(std::string_view bytes, const std::files
     if (static_cast<size_t>(wb.activeTab) < sheetIndex.size() && sheetIndex[wb.activeTab] >= 0)
         book->activeSheet = sheetIndex[wb.activeTab];
     return book;
+}
+
+}  // namespace xlsx
+
+std::unique_ptr<Workbook> readXlsxBytes(std::string_view bytes, const std::filesystem::path& name) {
+    return xlsx::readPackage(bytes, name, {});
 }
 
 }  // namespace tandorel::sheet
