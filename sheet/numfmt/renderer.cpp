@@ -67,8 +67,7 @@ std::string integerPart(const std::vector<Token>& tk, size_t first, size_t last,
             fill[s] = " ";
         }
     }
-    std::string out;
-    if (grouping) {
+    if (grouping && !fill.empty()) {
         // Group the whole run of integer digits, shown where the first placeholder is.
         std::string run;
         for (const auto& f : fill) run += f;
@@ -81,19 +80,10 @@ std::string integerPart(const std::vector<Token>& tk, size_t first, size_t last,
             }
             grouped.insert(grouped.begin(), run[i]);
         }
-        bool placed = false;
-        for (size_t i = first; i < last; ++i) {
-            if (tk[i].kind == TokenKind::Digit) {
-                if (!placed) out += grouped;
-                placed = true;
-            } else if (tk[i].kind == TokenKind::Literal) {
-                out += tk[i].text;
-            } else if (tk[i].kind == TokenKind::Percent) {
-                out += '%';
-            }
-        }
-        return out;
+        fill.assign(fill.size(), "");
+        fill[0] = grouped;
     }
+    std::string out;
     size_t s = 0;
     for (size_t i = first; i < last; ++i) {
         if (tk[i].kind == TokenKind::Digit)
@@ -109,8 +99,8 @@ std::string integerPart(const std::vector<Token>& tk, size_t first, size_t last,
 // Digits after the point: trailing zeros show for 0, vanish for # and turn blank for ?.
 std::string fractionPart(const std::vector<Token>& tk, size_t first, size_t last,
                          const std::string& digits) {
-    int lastNonZero = static_cast<int>(digits.find_last_not_of('0'));
-    if (digits.find_last_not_of('0') == std::string::npos) lastNonZero = -1;
+    size_t significant = digits.find_last_not_of('0');
+    int lastNonZero = significant == std::string::npos ? -1 : static_cast<int>(significant);
     std::string out;
     int pos = 0;
     for (size_t i = first; i < last; ++i) {
