@@ -140,6 +140,24 @@ int runLength(std::string_view s, size_t i, char lowerLetter) {
     return static_cast<int>(j - i);
 }
 
+// Letters that repeat to widen a date part: m (mmm names, mmmmm initials), d (ddd,
+// dddd weekdays), h, s.
+struct DatePartCode {
+    char letter;
+    TokenKind kind;
+    int maxWidth;
+};
+constexpr DatePartCode kDatePartCodes[] = {{'m', TokenKind::Month, 5},
+                                           {'d', TokenKind::Day, 4},
+                                           {'h', TokenKind::Hour, 2},
+                                           {'s', TokenKind::Second, 2}};
+
+const DatePartCode* datePartCode(char lowerLetter) {
+    for (const DatePartCode& c : kDatePartCodes)
+        if (c.letter == lowerLetter) return &c;
+    return nullptr;
+}
+
 constexpr std::string_view kChineseAmPm = "上午/下午";
 
 void tokenize(std::string_view s, Section& sec) {
@@ -206,22 +224,10 @@ void tokenize(std::string_view s, Section& sec) {
             int width = lc == 'e' || n > 2 ? 4 : 2;
             sec.tokens.push_back(make(TokenKind::Year, s.substr(i, n), width));
             i += n;
-        } else if (lc == 'm') {
-            int n = runLength(s, i, 'm');
-            sec.tokens.push_back(make(TokenKind::Month, s.substr(i, n), std::min(n, 5)));
-            i += n;
-        } else if (lc == 'd') {
-            int n = runLength(s, i, 'd');
-            sec.tokens.push_back(make(TokenKind::Day, s.substr(i, n), std::min(n, 4)));
-            i += n;
-        } else if (lc == 'h') {
-            int n = runLength(s, i, 'h');
-            sec.tokens.push_back(make(TokenKind::Hour, s.substr(i, n), std::min(n, 2)));
-            i += n;
-        } else if (lc == 's') {
-            int n = runLength(s, i, 's');
-            sec.tokens.push_back(make(TokenKind::Second, s.substr(i, n), std::min(n, 2)));
-            i += n;
+        } else if (const DatePartCode* part = datePartCode(lc)) {
+            int n = runLength(s, i, lc);
+            sec.tokens.push_back(make(part->kind, s.substr(i, n), std::min(n, part->maxWidth)));
+            i += static_cast<size_t>(n);
         } else if (lc == 'a' && startsWithNoCase(s, i, "am/pm")) {
             sec.tokens.push_back(make(TokenKind::AmPm, "AM/PM"));
             i += 5;
