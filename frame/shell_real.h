@@ -12,8 +12,8 @@ class RealShell : public Shell {
 public:
     // Linux: `xdg-user-dir DESKTOP`, else ~/Desktop. Windows: the shell's Desktop folder.
     std::filesystem::path desktopFolder() override;
-    // Linux: a .desktop link named after the shortcut file (its .lnk replaced) that opens
-    // the target folder, with the description as its comment.
+    // Windows: the .lnk file itself. Linux: a .desktop link named after the shortcut file
+    // (its .lnk replaced) that opens the target folder, with the description as comment.
     void createShortcut(const Shortcut& s) override;
     void openFolder(const std::filesystem::path& folder, bool wait) override;
     // Linux: asks the file manager to show the file selected; without one that answers,
