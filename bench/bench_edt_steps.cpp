@@ -97,7 +97,7 @@ struct Store {
     Store() {
         fs::create_directories(root);
         window.startUp();
-        window.press("1");
+        window.press(edt::kMakeFolderButton);
         const fs::path folder = window.store().folderPath;
         for (int f = 0; f < 20; ++f)
             writeExport(
@@ -121,7 +121,7 @@ Store& store() {
 
 void BM_PreCountMerge_20x3000(benchmark::State& state) {
     Store& s = store();
-    for (auto _ : state) s.window.press("2");
+    for (auto _ : state) s.window.press(edt::kMergePreCountButton);
     if (s.window.status().color() != frame::kGreen)
         state.SkipWithError(s.window.status().text().c_str());
 }
@@ -129,7 +129,7 @@ BENCHMARK(BM_PreCountMerge_20x3000)->Unit(benchmark::kMillisecond)->Iterations(5
 
 void BM_ShelfTable_50x1000(benchmark::State& state) {
     Store& s = store();
-    for (auto _ : state) s.window.press("3");
+    for (auto _ : state) s.window.press(edt::kShelfTableButton);
     if (s.window.status().color() != frame::kGreen)
         state.SkipWithError(s.window.status().text().c_str());
 }

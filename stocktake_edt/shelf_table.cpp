@@ -18,6 +18,8 @@ void removeAll(std::string& s, std::string_view what) {
 }
 
 bool containsIgnoringCase(std::string_view haystack, std::string_view needle) {
+    // The exact match answers most repeats without case-mapping both texts.
+    if (haystack.find(needle) != std::string_view::npos) return true;
     return sheet::toUpper(haystack).find(sheet::toUpper(needle)) != std::string::npos;
 }
 
@@ -73,8 +75,10 @@ std::string shelfNameFromFile(std::string_view fileName) {
 }
 
 std::string shelfItemKey(const Value& codeCell) {
+    // A number's text is always numeric, so it goes straight to its whole-number form.
+    if (codeCell.type == CellType::Number) return sheet::formatWhole(codeCell.number);
     std::string key = trimBlanks(valueText(codeCell));
-    if (sheet::isNumeric(key)) return sheet::formatWhole(*sheet::parseNumeric(key));
+    if (auto n = sheet::parseNumeric(key)) return sheet::formatWhole(*n);
     return key;
 }
 
@@ -125,8 +129,9 @@ void writeShelfTable(sheet::Worksheet& ws, const ShelfDictionary& items, const s
         ws.setNumber(r, 1, r - kFirstDataRow + 1);
         for (int c = 2; c <= kShelfColumns; ++c) {
             const Value& v = rec.cells[c - 1];
+            // An apostrophe entry: the digits stay text.
             if (c == kCodeColumn && rec.codeMarkedAsText)
-                sheet::enter(ws, r, c, "'" + v.text);
+                ws.setText(r, c, v.text);
             else
                 sheet::enter(ws, r, c, v);
         }
@@ -190,16 +195,21 @@ void formatShelfTable(sheet::Worksheet& ws, int itemCount, const std::string& da
     for (int c = 1; c <= kShelfColumns; ++c) {
         ws.setStyleId(kTitleRow, c, titleIds[c - 1]);
         ws.setStyleId(kHeaderRow, c, headerIds[c - 1]);
-        const bool ownFormat = columnFormat(c) != "General";
-        for (int r = kFirstDataRow; r <= lastRow; ++r) {
-            uint32_t id = (r % 2 == 1 ? oddIds : evenIds)[c - 1];
+    }
+    for (int r = kFirstDataRow; r <= lastRow; ++r) {
+        const auto& band = r % 2 == 1 ? oddIds : evenIds;
+        for (int c = 1; c <= kShelfColumns; ++c) {
+            uint32_t id = band[c - 1];
             // A format the entry gave a cell (1,234 -> #,##0) stays where no column
             // format replaces it.
-            const std::string entered = ws.style(r, c).numFmt;
-            if (!ownFormat && entered != "General") {
-                sheet::Style s = styles.get(id);
-                s.numFmt = entered;
-                id = styles.intern(s);
+            const uint32_t entered = ws.styleId(r, c);
+            if (entered != 0 && columnFormat(c) == "General") {
+                const std::string fmt = styles.get(entered).numFmt;
+                if (fmt != "General") {
+                    sheet::Style s = styles.get(id);
+                    s.numFmt = fmt;
+                    id = styles.intern(s);
+                }
             }
             ws.setStyleId(r, c, id);
         }
