@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "sheet/display.h"
+#include "sheet/xlsx/styles_reader.h"
 
 namespace tandorel::sheet {
 
@@ -14,25 +15,6 @@ std::string hexColor(Rgb c) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "#%06X", static_cast<unsigned>(c & 0xFFFFFF));
     return buf;
-}
-
-const char* borderName(BorderStyle b) {
-    static const char* const kNames[] = {"none",
-                                         "thin",
-                                         "medium",
-                                         "dashed",
-                                         "dotted",
-                                         "thick",
-                                         "double",
-                                         "hair",
-                                         "mediumDashed",
-                                         "dashDot",
-                                         "mediumDashDot",
-                                         "dashDotDot",
-                                         "mediumDashDotDot",
-                                         "slantDashDot"};
-    size_t i = static_cast<size_t>(b);
-    return i < std::size(kNames) ? kNames[i] : "?";
 }
 
 }  // namespace
@@ -90,7 +72,7 @@ std::string dumpStyle(const Style& s) {
         {"left", &s.left}, {"right", &s.right}, {"top", &s.top}, {"bottom", &s.bottom}};
     for (const auto& [name, b] : sides) {
         if (b->style == BorderStyle::None) continue;
-        out += std::string(" ") + name + ":" + borderName(b->style);
+        out += std::string(" ") + name + ":" + std::string(xlsx::borderStyleName(b->style));
         if (b->color != kAutoColor) out += "," + hexColor(b->color);
     }
     if (s.hAlign != HAlign::General) out += " halign:" + std::to_string(static_cast<int>(s.hAlign));

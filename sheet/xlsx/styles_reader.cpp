@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "sheet/biff/style_tables.h"
 #include "sheet/numfmt/number_format.h"
 #include "sheet/xlsx/xml_stream.h"
 #include "sheet/xlsx/zip_reader.h"
@@ -15,19 +16,6 @@
 namespace tandorel::sheet::xlsx {
 
 namespace {
-
-// Colour indexes 0-63 of a workbook without its own palette; 64 and 65 are the
-// system's window text and background (automatic).
-constexpr std::array<Rgb, 64> kDefaultPalette = {
-    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
-    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
-    0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,
-    0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF,
-    0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF,
-    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
-    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,
-    0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333,
-};
 
 constexpr std::array<std::string_view, 19> kPatterns = {
     "none",           "solid",           "mediumGray",    "darkGray",  "lightGray",
@@ -376,12 +364,13 @@ Rgb resolve(const ColorRef& c, const std::vector<Rgb>& palette, const ThemeColor
             rgb = c.value;
             break;
         case ColorRef::Indexed:
-            if (c.value < palette.size())
+            // A file's own indexedColors replace the whole table, 0-63.
+            if (c.value < palette.size()) {
                 rgb = palette[c.value];
-            else if (c.value < kDefaultPalette.size())
-                rgb = kDefaultPalette[c.value];
-            else
-                return kAutoColor;
+            } else {
+                rgb = biff::colourFromIcv(c.value, biff::kDefaultPalette);
+                if (rgb == kAutoColor) return kAutoColor;
+            }
             break;
         case ColorRef::Theme:
             if (c.value >= theme.size()) return kAutoColor;
@@ -394,6 +383,11 @@ Rgb resolve(const ColorRef& c, const std::vector<Rgb>& palette, const ThemeColor
 }
 
 }  // namespace
+
+std::string_view borderStyleName(BorderStyle b) {
+    size_t i = static_cast<size_t>(b);
+    return i < kBorderStyles.size() ? kBorderStyles[i] : kBorderStyles[0];
+}
 
 ThemeColors defaultThemeColors() {
     // The Office theme's scheme, as Excel 2007-2010 ship it.

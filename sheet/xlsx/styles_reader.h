@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sheet/model.h"
@@ -17,6 +18,9 @@ class ZipReader;
 using ThemeColors = std::array<Rgb, 12>;
 ThemeColors defaultThemeColors();
 ThemeColors readThemeColors(ZipReader& zip, const std::string& themePart);
+
+// The border style's name in SpreadsheetML ("thin", "mediumDashed", ...).
+std::string_view borderStyleName(BorderStyle b);
 
 // Excel's tint: lightens (tint > 0) or darkens (tint < 0) in HLS space.
 Rgb applyTint(Rgb color, double tint);
