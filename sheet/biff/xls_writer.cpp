@@ -512,7 +512,9 @@ private:
     void writeFont(const Font& f) {
         m_w.begin(rec::Font);
         m_w.u16(twips(f.size, 8191));
-        m_w.u16(static_cast<uint16_t>((f.italic ? 0x02 : 0) | (f.strike ? 0x08 : 0)));
+        // Bit 0 repeats the weight; older readers take boldness from it.
+        m_w.u16(static_cast<uint16_t>((f.bold ? 0x01 : 0) | (f.italic ? 0x02 : 0) |
+                                      (f.strike ? 0x08 : 0)));
         m_w.u16(m_palette.icv(f.color, 0x7FFF));
         m_w.u16(f.bold ? 700 : 400);
         m_w.u16(0);
