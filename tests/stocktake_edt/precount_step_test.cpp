@@ -39,6 +39,9 @@ for r in range(1, s.nrows):
     xf = b.xf_list[s.cell(r, 1).xf_index]
     fmts.add(b.format_map[xf.format_key].format_str)
 print('code formats', sorted(fmts))
+w = s.colinfo_map
+# Auto-fitted: every column has a width, and the 13-digit codes need more than 行号.
+print('fitted', all(c in w for c in range(9)), w[1].width > w[0].width)
 )";
 
 class PrecountStep : public EdtWindowTest {
@@ -82,7 +85,8 @@ TEST_F(PrecountStep, MergesAndSumsByItemCode) {
               "n:2 s:6901234567892 s:矿泉水 s:550ml s:瓶 n:11.5 n:10.5 n:1 n:1\n"
               // The text "待盘" counts as 0 once the second row adds 6.
               "n:3 s:A-7 s:纸巾 - s:包 n:6 n:2 n:0 n:0\n"
-              "code formats ['@']\n");
+              "code formats ['@']\n"
+              "fitted True True\n");
     EXPECT_EQ(fileBytes(exportFile("预盘单1.xls")), before1);
     EXPECT_EQ(fs::last_write_time(exportFile("预盘单1.xls")), mtime1);
 
