@@ -1,12 +1,14 @@
 // The desktop program: the launcher and, from it, the four tool windows.
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 #include "app/launcher.h"
 #include "app/qt_dialogs.h"
 #include "app/qt_printer.h"
 #include "app/ui_font.h"
 #include "app/window_manager.h"
+#include "frame/fs_util.h"
 #include "frame/shell_real.h"
 #include "frame/step_context.h"
 #include "frame/system_clock.h"
@@ -19,11 +21,22 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(true);
     app::installUiFont();
 
+    QCommandLineParser options;
+    const QCommandLineOption driveD(QStringLiteral("drive-d"),
+                                    QStringLiteral("Folder that stands for drive D:."),
+                                    QStringLiteral("DIR"));
+    options.addOption(driveD);
+    options.addHelpOption();
+    options.process(application);
+    const std::filesystem::path driveRoot =
+        options.isSet(driveD) ? frame::pathFromUtf8(options.value(driveD).toStdString())
+                              : frame::defaultDriveD();
+
     app::QtDialogs dialogs;
     frame::SystemClock clock;
     frame::RealShell shell;
     app::QtPrinter printer;
-    frame::Session session(dialogs, clock, shell, printer, frame::defaultDriveD());
+    frame::Session session(dialogs, clock, shell, printer, driveRoot);
 
     app::WindowManager windows(session);
     auto* launcher = new app::Launcher([&windows](frame::WindowKind kind) { windows.show(kind); });

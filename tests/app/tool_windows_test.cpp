@@ -13,6 +13,7 @@
 #include "app/designed_window.h"
 #include "app/launcher.h"
 #include "app/window_manager.h"
+#include "stocktake_edt/edt_window.h"
 #include "support/harness.h"
 
 namespace tandorel::app {
@@ -359,6 +360,25 @@ TEST_F(ToolWindows, ClosingAndReopeningStartsAfreshButKeepsTheRecordedStore) {
         EXPECT_EQ(again->model().store().storeName, "枫桥店");
         EXPECT_EQ(again->model().store().folderPath, h.drive() / "枫桥店 2024-05-03 盘点");
     }
+}
+
+TEST_F(ToolWindows, ClosingAWindowWhileItsStepRunsWaitsForTheStep) {
+    QPointer<ToolWindowWidget> w = windows.show(WindowKind::Edt);
+    auto& model = static_cast<edt::EdtWindow&>(w->model());
+    bool stepEnded = false;
+    model.bindStep(edt::kRecountButton, [&](frame::EdtStepContext& ctx) {
+        w->close();  // the user closes the window while the step lets events through
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ctx.letEventsRun();
+        EXPECT_FALSE(w.isNull());
+        ctx.log.write(frame::LogLevel::Info, "仍在运行");
+        stepEnded = true;
+    });
+    QTest::mouseClick(control<QPushButton>(w.data(), edt::kRecountButton), Qt::LeftButton);
+    EXPECT_TRUE(stepEnded);
+    EXPECT_EQ(windows.window(WindowKind::Edt), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
 }
 
 TEST_F(ToolWindows, ClosingTheLauncherLeavesToolWindowsOpen) {
