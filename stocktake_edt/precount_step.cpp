@@ -1,5 +1,6 @@
 #include "stocktake_edt/precount_step.h"
 
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>

@@ -1,5 +1,7 @@
 #include "stocktake_edt/shelf_table.h"
 
+#include <optional>
+
 #include "sheet/ops.h"
 #include "sheet/text_util.h"
 #include "sheet/values.h"
