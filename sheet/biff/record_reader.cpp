@@ -145,27 +145,25 @@ std::string dumpRecords(std::string_view stream, size_t maxBytesShown) {
     std::string out;
     RecordReader r(stream);
     r.setJoinContinue(false);
-    char line[160];
+    char line[64];
     try {
         while (r.next()) {
-            std::string name(rec::recordName(r.code()));
+            std::string_view name = rec::recordName(r.code());
             if (name.empty()) name = "?";
-            std::snprintf(line, sizeof line, "%08zx %04X %-18s %5zu ", r.offset(), r.code(),
-                          name.c_str(), r.data().size());
-            out += line;
+            int n =
+                std::snprintf(line, sizeof line, "%08zx %04X %-18.*s %5zu", r.offset(), r.code(),
+                              static_cast<int>(name.size()), name.data(), r.data().size());
+            out.append(line, static_cast<size_t>(n));
             for (size_t i = 0; i < r.data().size() && i < maxBytesShown; ++i) {
-                std::snprintf(line, sizeof line, "%02X ",
-                              static_cast<unsigned>(static_cast<uint8_t>(r.data()[i])));
-                out += line;
+                n = std::snprintf(line, sizeof line, " %02X",
+                                  static_cast<unsigned>(static_cast<uint8_t>(r.data()[i])));
+                out.append(line, static_cast<size_t>(n));
             }
-            if (r.data().size() > maxBytesShown) out += "...";
-            while (!out.empty() && out.back() == ' ') out.pop_back();
-            out += '\n';
+            if (r.data().size() > maxBytesShown) out.append(" ...");
+            out.push_back('\n');
         }
     } catch (const BiffError& e) {
-        out += "!! ";
-        out += e.what();
-        out += '\n';
+        out.append("!! ").append(e.what()).push_back('\n');
     }
     return out;
 }

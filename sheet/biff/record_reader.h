@@ -24,7 +24,7 @@ public:
         : m_frags(&fragments), m_cur(fragments.empty() ? std::string_view{} : fragments[0]) {}
 
     size_t remaining() const;
-    bool atEnd() const { return remaining() == 0; }
+    bool atEnd() const { return m_pos < m_cur.size() ? false : remaining() == 0; }
 
     uint8_t u8() {
         if (m_pos + 1 > m_cur.size()) return static_cast<uint8_t>(slowInt(1));

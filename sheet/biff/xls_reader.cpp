@@ -896,7 +896,7 @@ private:
         uint16_t row = rd16(d, 0);
         uint16_t colMic = rd16(d, 2), colMac = rd16(d, 4);
         uint16_t height = rd16(d, 6);
-        if (colMac > colMic && colMac - colMic <= 256 && row < kMaxRows)
+        if (colMac > colMic && colMac - colMic <= 256)
             st.ws.mutableRowCells(row + 1).reserve(colMac - colMic);
         RowInfo info;
         bool keep = false;

@@ -72,6 +72,19 @@ std::string shellQuote(const std::string& s) {
     return out + "'";
 }
 
+// Runs a shell command; its output is stdout and stderr together.
+PyResult runCommand(const std::string& cmd) {
+    PyResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 65536> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
 }  // namespace
 
 std::vector<std::string> valuesOf(const sheet::Workbook& book) {
@@ -131,15 +144,7 @@ PyResult xlrdDump(const fs::path& file, const std::vector<std::string>& options)
                       shellQuote(file.string());
     for (const auto& o : options) cmd += " " + shellQuote(o);
     cmd += " 2>&1";
-    PyResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 65536> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return runCommand(cmd);
 }
 
 namespace {
@@ -167,15 +172,7 @@ PyResult runPoi(const std::string& javaFile, const std::vector<std::string>& arg
     std::string cmd = "java -cp " + shellQuote(cp) + " " + shellQuote(src);
     for (const auto& a : args) cmd += " " + shellQuote(a);
     cmd += " 2>&1";
-    PyResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 65536> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return runCommand(cmd);
 }
 
 }  // namespace tandorel::test::xls

@@ -1,0 +1,185 @@
+// .xls speed and memory on a generated 60,000-row x 9-column sheet, side by side in one
+// run: our reader against xlrd and against just reading the file's bytes, our writer
+// against xlwt, and the reader's peak heap against the file size.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+
+#include "sheet/io.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tandorel;
+
+constexpr int kRows = 60000;
+
+// Heap accounting for the peak-memory figure.
+std::atomic<size_t> g_heapNow{0}, g_heapPeak{0};
+
+double g_ourRead = 1e9, g_bytesRead = 1e9, g_ourWrite = 1e9;
+
+// The same values bench_xls_reference.py gives xlwt.
+std::unique_ptr<sheet::Workbook> generate() {
+    auto book = std::make_unique<sheet::Workbook>();
+    sheet::Worksheet& ws = book->addSheet("数据");
+    char code[32];
+    for (int r = 0; r < kRows; ++r) {
+        std::snprintf(code, sizeof code, "69%010lld",
+                      (static_cast<long long>(r) * 7919) % 10000000000LL);
+        ws.setText(r + 1, 1, code);
+        ws.setText(r + 1, 2, "商品" + std::to_string(r % 5000));
+        ws.setText(r + 1, 3, "类别" + std::to_string(r % 37));
+        ws.setNumber(r + 1, 4, r % 200);
+        ws.setNumber(r + 1, 5, ((r * 37) % 100000) / 100.0);
+        ws.setNumber(r + 1, 6, ((r * 37) % 100000) * 8 / 1000.0);
+        ws.setNumber(r + 1, 7, 45000 + r % 365);
+        ws.setText(r + 1, 8, "货架" + std::to_string(r % 120));
+        ws.setNumber(r + 1, 9, r * 1.25);
+    }
+    return book;
+}
+
+const fs::path& benchFile() {
+    static const fs::path file = [] {
+        fs::path f = fs::temp_directory_path() / "tandorel-bench-60000x9.xls";
+        sheet::saveWorkbook(*generate(), f, sheet::FileFormat::Xls);
+        return f;
+    }();
+    return file;
+}
+
+std::string readBytes(const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    std::string s(fs::file_size(f), '\0');
+    in.read(s.data(), static_cast<std::streamsize>(s.size()));
+    return s;
+}
+
+// Processor time of this process: the machine is shared, and wall time would charge us
+// for other people's work. The python side measures the same way.
+double cpuSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+template <class Fn, class After = void (*)()>
+void timed(
+    benchmark::State& state, double& best, Fn&& fn, After after = [] {}) {
+    for (auto _ : state) {
+        double t0 = cpuSeconds();
+        fn();
+        best = std::min(best, cpuSeconds() - t0);
+        state.PauseTiming();
+        after();
+        state.ResumeTiming();
+    }
+}
+
+void BM_ReadFileBytes(benchmark::State& state) {
+    const fs::path& f = benchFile();
+    timed(state, g_bytesRead, [&] { benchmark::DoNotOptimize(readBytes(f)); });
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(f)));
+}
+BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond);
+
+void BM_XlsRead(benchmark::State& state) {
+    const fs::path& f = benchFile();
+    // Like xlrd's timing, the workbook is freed outside the measured part.
+    std::unique_ptr<sheet::Workbook> book;
+    timed(
+        state, g_ourRead, [&] { book = sheet::openWorkbook(f); }, [&] { book.reset(); });
+    state.SetItemsProcessed(state.iterations() * kRows * 9);
+}
+BENCHMARK(BM_XlsRead)->Unit(benchmark::kMillisecond);
+
+void BM_XlsWrite(benchmark::State& state) {
+    auto book = generate();
+    timed(state, g_ourWrite, [&] { benchmark::DoNotOptimize(sheet::writeXlsBytes(*book)); });
+    state.SetItemsProcessed(state.iterations() * kRows * 9);
+}
+BENCHMARK(BM_XlsWrite)->Unit(benchmark::kMillisecond);
+
+double python(const std::string& args) {
+    std::string cmd = "/usr/bin/python3 " + std::string(TANDOREL_SOURCE_DIR) +
+                      "/bench/bench_xls_reference.py " + args + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    double secs = -1;
+    if (std::fscanf(p, "%lf", &secs) != 1) secs = -1;
+    pclose(p);
+    return secs;
+}
+
+void reportComparison() {
+    const fs::path& f = benchFile();
+    const double size = static_cast<double>(fs::file_size(f));
+    g_heapPeak = g_heapNow.load();
+    const size_t before = g_heapNow.load();
+    { auto book = sheet::openWorkbook(f); }
+    const double peak = static_cast<double>(g_heapPeak.load() - before);
+
+    std::printf("\n.xls, %d rows x 9 columns, file %.1f MB\n", kRows, size / 1e6);
+    std::printf(
+        "  read:  ours %.1f ms, bytes only %.2f ms  -> %.1fx the byte read (target <= 10x)\n",
+        g_ourRead * 1e3, g_bytesRead * 1e3, g_ourRead / g_bytesRead);
+    std::printf("  peak heap while reading %.1f MB -> %.2fx the file size (target <= 5x)\n",
+                peak / 1e6, peak / size);
+    double xlrd = python("read " + f.string() + " 3");
+    if (xlrd > 0)
+        std::printf("  read:  xlrd %.0f ms -> ours is %.0fx faster (target >= 30x)\n", xlrd * 1e3,
+                    xlrd / g_ourRead);
+    else
+        std::printf("  read:  xlrd not available\n");
+    fs::path xlwtFile = fs::temp_directory_path() / "tandorel-bench-xlwt.xls";
+    double xlwt = python("write " + xlwtFile.string() + " " + std::to_string(kRows));
+    if (xlwt > 0)
+        std::printf("  write: ours %.1f ms, xlwt %.0f ms -> ours is %.0fx faster (target >= 20x)\n",
+                    g_ourWrite * 1e3, xlwt * 1e3, xlwt / g_ourWrite);
+    else
+        std::printf("  write: xlwt not available\n");
+    std::error_code ec;
+    fs::remove(xlwtFile, ec);
+}
+
+}  // namespace
+
+void* operator new(size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    size_t now = g_heapNow += malloc_usable_size(p);
+    size_t peak = g_heapPeak.load();
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+// These replace the global allocation functions, so malloc/free underneath is the match.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    g_heapNow -= malloc_usable_size(p);
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    operator delete(p);
+}
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    reportComparison();
+    std::error_code ec;
+    fs::remove(benchFile(), ec);
+    benchmark::Shutdown();
+    return 0;
+}
