@@ -793,7 +793,8 @@ private:
                 break;
             case rec::ColInfo: {
                 if (d.size() < 10) break;
-                uint16_t first = rd16(d, 0), last = std::min<uint16_t>(rd16(d, 2), kMaxCols - 1);
+                // Some writers run the last range past column 256, where BIFF sheets end.
+                uint16_t first = rd16(d, 0), last = std::min<uint16_t>(rd16(d, 2), 255);
                 uint16_t coldx = rd16(d, 4);
                 uint32_t style = styleId(rd16(d, 6));
                 uint16_t flags = rd16(d, 8);

@@ -166,6 +166,35 @@ std::string record(uint16_t code, const std::string& body) {
     return r + body;
 }
 
+// BIFF5 keeps 8-bit text in the workbook's code page; without a CODEPAGE record Excel
+// assumes Windows-1252. (No BIFF5 file with a Chinese code page exists in the corpus.)
+TEST(XlsRead, Biff5TextFollowsTheCodePage) {
+    const std::string bof5 =
+        record(0x0809, std::string("\x00\x05\x05\x00", 4) + std::string(4, '\0'));
+    const std::string eof = record(0x000A, "");
+    auto book5 = [&](const std::string& codepage, const std::string& name,
+                     const std::string& text) {
+        std::string sheetBof = bof5.substr(0, 6) + std::string("\x10\x00", 2) + bof5.substr(8);
+        std::string globalsWithoutSheet = bof5 + codepage;
+        // BOUNDSHEET: offset, visible worksheet, name with an 8-bit count.
+        std::string bound = record(0x0085, std::string(4, '\0') + std::string(2, '\0') +
+                                               static_cast<char>(name.size()) + name);
+        size_t sheetAt = globalsWithoutSheet.size() + bound.size() + eof.size();
+        for (int i = 0; i < 4; ++i) bound[4 + i] = static_cast<char>((sheetAt >> (8 * i)) & 0xFF);
+        std::string label =
+            record(0x0204, std::string(6, '\0') + static_cast<char>(text.size()) + '\0' + text);
+        std::string stream = globalsWithoutSheet + bound + eof + sheetBof + label + eof;
+        stream.resize(std::max<size_t>(stream.size(), 4096), '\0');
+        return sheet::readXlsBytes(sheet::ole2::writeCompoundFile({{u"Book", stream}}), "b5.xls");
+    };
+    const std::string cp936 = record(0x0042, std::string("\xA8\x03", 2));
+    auto gbk = book5(cp936, "\xC5\xCC\xB5\xE3", "\xC9\xCC\xC6\xB7\xB1\xE0\xC2\xEB");
+    EXPECT_EQ(gbk->sheet(0).name(), "盘点");
+    EXPECT_EQ(gbk->sheet(0).text(1, 1), "商品编码");
+    auto none = book5("", "Sheet1", "\x80 \xE9");
+    EXPECT_EQ(none->sheet(0).text(1, 1), "€ é");
+}
+
 TEST(XlsRead, DamagedStreamsAreRefused) {
     const std::string bof =
         record(0x0809, std::string("\x00\x06\x05\x00", 4) + std::string(12, '\0'));

@@ -295,3 +295,38 @@ TEST(XlsWrite, SaveErrorNamesTheFile) {
 }
 
 }  // namespace
+
+// The record order Excel expects, as an independent walker (olefile and struct) sees it.
+TEST(XlsWrite, RecordOrderOfGlobalsAndSheets) {
+    TANDOREL_REQUIRE_PY("olefile");
+    test::TempDir dir;
+    save(sheet::writeXlsBytes(*fixture()), dir / "o.xls");
+    auto r = test::runPython(R"PY(
+import sys, struct, olefile
+data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
+cells = {0x0208, 0x00FD, 0x027E, 0x00BD, 0x0205, 0x0203, 0x00BE, 0x0201}
+pos, out, eofs = 0, [], 0
+while pos + 4 <= len(data) and eofs < 2:
+    code, size = struct.unpack_from('<HH', data, pos)
+    pos += 4 + size
+    name = 'cells' if code in cells else '%04X' % code
+    if not out or out[-1] != name:
+        out.append(name)
+    eofs += code == 0x000A
+print(' '.join(out))
+)PY",
+                             {(dir / "o.xls").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    // Globals: BOF, interface, write access, code page, DSF, tab ids, protection, WINDOW1,
+    // book settings, FONT, FORMAT, XF, STYLE, PALETTE, BOUNDSHEET, COUNTRY, SUPBOOK,
+    // EXTERNSHEET, NAME, SST and its CONTINUEs, EXTSST, EOF. The first sheet: BOF,
+    // calculation settings, print settings, DEFAULTROWHEIGHT, WSBOOL, HEADER, FOOTER,
+    // centring, margins, SETUP, DEFCOLWIDTH, COLINFO, DIMENSIONS, rows and cells, WINDOW2,
+    // MERGEDCELLS, EOF.
+    EXPECT_EQ(r.out,
+              "0809 00E1 00C1 00E2 005C 0042 0161 013D 009C 0019 0012 0013 01AF 01BC 003D 0040 "
+              "008D 0022 000E 01B7 00DA 0031 041E 00E0 0293 0092 0160 0085 008C 01AE 0017 0018 "
+              "00FC 003C 00FF 000A "
+              "0809 000D 000C 000F 0011 0010 005F 002A 002B 0082 0080 0225 0081 0014 0015 0083 "
+              "0084 0026 0027 0028 0029 00A1 0055 007D 0200 cells 023E 00E5 000A\n");
+}
