@@ -56,7 +56,10 @@ ToolWindowWidget::ToolWindowWidget(std::unique_ptr<frame::ToolWindow> model, QWi
 }
 
 ToolWindowWidget::~ToolWindowWidget() {
-    // The model outlives the controls by a moment; it must not call back into them.
+    // The controls outlive the model by a moment (QWidget deletes them after this body), so
+    // every path between the two is cut here.
+    m_nameBox->removeEventFilter(this);
+    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
     m_model->processEvents = nullptr;
     m_model->onButtonChanged = nullptr;
     m_model->selector().onChanged = nullptr;
