@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 
 #include "sheet/io.h"
 #include "sheet/xlsx/column_width.h"
@@ -323,17 +324,21 @@ private:
             }
             case Kind::Str:
             case Kind::Inline: {
-                std::string s = unescapeOoxml(value);
+                unescapeOoxmlInPlace(m_text);
+                std::string_view s = m_text;
                 // A formula that is nothing but an error literal has that error as its
                 // value; this is how errors are written where a writer offers no error
                 // cells (libxlsxwriter), with the literal repeated as a text result.
-                auto err = errorFromText(s);
-                if (err && m_hasFormula && m_kind == Kind::Str && m_formula == s) {
+                std::optional<ErrorCode> err;
+                if (m_hasFormula && m_kind == Kind::Str && !s.empty() && s[0] == '#' &&
+                    m_formula == s)
+                    err = errorFromText(s);
+                if (err) {
                     c.type = CellType::Error;
                     c.error = *err;
                 } else {
                     c.type = CellType::Text;
-                    c.text = m_ws.workbook().strings().intern(s);
+                    c.text = internText(s);
                 }
                 break;
             }
@@ -348,6 +353,17 @@ private:
             }
         }
         m_cells.push_back(c);
+    }
+
+    // Inline texts repeat (names, units, shelves) and the workbook's string pool is a
+    // large table; a small cache in front of it saves most trips there.
+    uint32_t internText(std::string_view s) {
+        if (m_textCache.empty()) m_textCache.resize(kTextCacheSize);
+        TextCacheEntry& e = m_textCache[std::hash<std::string_view>{}(s) & (kTextCacheSize - 1)];
+        if (e.id != kNoText && e.text == s) return e.id;
+        e.id = m_ws.workbook().strings().intern(s);
+        e.text.assign(s);
+        return e.id;
     }
 
     void column(const char** atts) {
@@ -457,6 +473,14 @@ private:
     uint32_t m_cellStyle = 0;
     std::string m_text;
     std::string m_formula;  // the formula's text, for cells with a text result
+
+    struct TextCacheEntry {
+        std::string text;
+        uint32_t id = kNoText;
+    };
+    static constexpr size_t kTextCacheSize = 4096;
+    static constexpr uint32_t kNoText = UINT32_MAX;
+    std::vector<TextCacheEntry> m_textCache;
 
     std::vector<Range> m_merges;
     bool m_sawView = false;

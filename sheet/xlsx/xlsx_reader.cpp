@@ -81,7 +81,8 @@ public:
     }
     void end(std::string_view name) override {
         if (name == "si") {
-            m_out.push_back(m_pool.intern(unescapeOoxml(m_buf)));
+            unescapeOoxmlInPlace(m_buf);
+            m_out.push_back(m_pool.intern(m_buf));
         } else if (name == "t") {
             m_inT = false;
         } else if (name == "rPh") {

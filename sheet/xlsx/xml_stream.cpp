@@ -188,14 +188,17 @@ void parseXml(std::string_view doc, const std::string& partName, XmlHandler& han
     } while (pos < doc.size());
 }
 
-std::string unescapeOoxml(std::string_view s) {
-    if (s.find("_x") == std::string_view::npos) return std::string(s);
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
+void unescapeOoxmlInPlace(std::string& s) {
+    size_t i = s.find("_x");
+    if (i == std::string::npos) return;
+    // The text only shrinks ("_xHHHH_" is seven bytes, its character at most four), so
+    // it is rewritten in place behind the reading position.
+    std::string cp8;
+    size_t out = i;
+    while (i < s.size()) {
         int u = escapedUnit(s, i);
         if (u < 0) {
-            out.push_back(s[i++]);
+            s[out++] = s[i++];
             continue;
         }
         i += 7;
@@ -211,8 +214,16 @@ std::string unescapeOoxml(std::string_view s) {
         } else if (cp >= 0xDC00 && cp < 0xE000) {
             cp = 0xFFFD;
         }
-        biff::appendUtf8(out, cp);
+        cp8.clear();
+        biff::appendUtf8(cp8, cp);
+        for (char c : cp8) s[out++] = c;
     }
+    s.resize(out);
+}
+
+std::string unescapeOoxml(std::string_view s) {
+    std::string out(s);
+    unescapeOoxmlInPlace(out);
     return out;
 }
 

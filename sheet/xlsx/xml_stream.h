@@ -24,9 +24,11 @@ public:
 
 // The local part of a possibly prefixed name.
 inline std::string_view localName(const char* name) {
-    std::string_view n(name);
-    size_t colon = n.rfind(':');
-    return colon == std::string_view::npos ? n : n.substr(colon + 1);
+    const char* local = name;
+    const char* p = name;
+    for (; *p; ++p)
+        if (*p == ':') local = p + 1;
+    return std::string_view(local, static_cast<size_t>(p - local));
 }
 
 // The value of the attribute whose local name is `name`, or nullptr.
@@ -41,5 +43,6 @@ void parseXml(std::string_view document, const std::string& partName, XmlHandler
 // Excel's escape for characters XML cannot carry: "_x000D_" is a carriage return.
 // "_x005F_" escapes the underscore itself.
 std::string unescapeOoxml(std::string_view s);
+void unescapeOoxmlInPlace(std::string& s);
 
 }  // namespace tandorel::sheet::xlsx
