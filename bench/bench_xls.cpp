@@ -128,9 +128,11 @@ void reportComparison() {
     const double peak = static_cast<double>(g_heapPeak.load() - before);
 
     std::printf("\n.xls, %d rows x 9 columns, file %.1f MB\n", kRows, size / 1e6);
-    std::printf(
-        "  read:  ours %.1f ms, bytes only %.2f ms  -> %.1fx the byte read (target <= 10x)\n",
-        g_ourRead * 1e3, g_bytesRead * 1e3, g_ourRead / g_bytesRead);
+    if (g_ourRead > 1e8) return;  // the benchmarks were filtered out
+    if (g_bytesRead < 1e8)
+        std::printf(
+            "  read:  ours %.1f ms, bytes only %.2f ms  -> %.1fx the byte read (target <= 10x)\n",
+            g_ourRead * 1e3, g_bytesRead * 1e3, g_ourRead / g_bytesRead);
     std::printf("  peak heap while reading %.1f MB -> %.2fx the file size (target <= 5x)\n",
                 peak / 1e6, peak / size);
     double xlrd = python("read " + f.string() + " 3");
@@ -141,7 +143,7 @@ void reportComparison() {
         std::printf("  read:  xlrd not available\n");
     fs::path xlwtFile = fs::temp_directory_path() / "tandorel-bench-xlwt.xls";
     double xlwt = python("write " + xlwtFile.string() + " " + std::to_string(kRows));
-    if (xlwt > 0)
+    if (xlwt > 0 && g_ourWrite < 1e8)
         std::printf("  write: ours %.1f ms, xlwt %.0f ms -> ours is %.0fx faster (target >= 20x)\n",
                     g_ourWrite * 1e3, xlwt * 1e3, xlwt / g_ourWrite);
     else

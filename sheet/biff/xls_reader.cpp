@@ -601,6 +601,16 @@ private:
     Cell* cellAt(SheetState& st, uint32_t row, uint32_t col) {
         if (row >= static_cast<uint32_t>(kMaxRows) || col >= static_cast<uint32_t>(kMaxCols))
             return nullptr;
+        // Cells arrive in row and column order almost always: append straight to the row.
+        auto& rows = st.ws.rawRows();
+        if (row < rows.size()) {
+            auto& cells = rows[row];
+            if (cells.empty() || cells.back().col < col + 1) {
+                Cell& c = cells.emplace_back();
+                c.col = static_cast<uint16_t>(col + 1);
+                return &c;
+            }
+        }
         return &st.ws.appendCell(static_cast<int>(row) + 1, static_cast<int>(col) + 1);
     }
 

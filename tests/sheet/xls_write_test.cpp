@@ -2,6 +2,7 @@
 // Apache POI's strict HSSF parser.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -329,4 +330,20 @@ print(' '.join(out))
               "00FC 003C 00FF 000A "
               "0809 000D 000C 000F 0011 0010 005F 002A 002B 0082 0080 0225 0081 0014 0015 0083 "
               "0084 0026 0027 0028 0029 00A1 0055 007D 0200 cells 023E 00E5 000A\n");
+}
+
+// LibreOffice is not part of the build machine; where it is installed it must convert what
+// we write without complaint.
+TEST(XlsWrite, LibreOfficeConvertsWhatWeWrite) {
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed; optional check skipped";
+    test::TempDir dir;
+    save(sheet::writeXlsBytes(*fixture()), dir / "lo.xls");
+    std::string cmd = "cd '" + dir.path().string() +
+                      "' && soffice --headless --convert-to csv lo.xls >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(dir / "lo.csv");
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first.rfind("商品编码,数量", 0), 0u) << first;
 }
