@@ -362,6 +362,24 @@ TEST_F(ToolWindows, ClosingAndReopeningStartsAfreshButKeepsTheRecordedStore) {
     }
 }
 
+TEST_F(ToolWindows, AClickRunsTheStepAndTheWindowShowsWhatItLogged) {
+    ToolWindowWidget* w = windows.show(WindowKind::Edt);
+    h.dialogs.answer(frame::BoxAnswer::No);  // no desktop shortcut
+    QTest::mouseClick(control<QPushButton>(w, edt::kMakeFolderButton), Qt::LeftButton);
+
+    EXPECT_TRUE(std::filesystem::is_directory(h.drive() / "松林店 2024-05-03 盘点" / "处理结果"));
+    auto* list = control<QListWidget>(w, "运行日志记录显示");
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+    EXPECT_TRUE(shown.contains(q("[2024-05-03 14:07:09] 开始执行第一步：生成盘点文件夹")))
+        << shown.join('\n').toStdString();
+    EXPECT_EQ(list->count(), static_cast<int>(w->model().runLog().lines().size()));
+    EXPECT_EQ(list->currentRow(), list->count() - 1);
+    auto* status = control<QLabel>(w, "日志执行显示");
+    EXPECT_EQ(status->text().toStdString(), w->model().status().text());
+    EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+}
+
 TEST_F(ToolWindows, ClosingAWindowWhileItsStepRunsWaitsForTheStep) {
     QPointer<ToolWindowWidget> w = windows.show(WindowKind::Edt);
     auto& model = static_cast<edt::EdtWindow&>(w->model());
