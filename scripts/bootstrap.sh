@@ -9,7 +9,7 @@ packages=(
     libicu-dev libxlsxwriter-dev libzip-dev zipcmp zipmerge ziptool libexpat1-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    fonts-noto-cjk xvfb xauth xdg-user-dirs liblnk-utils
+    fonts-noto-cjk xvfb xauth xdg-user-dirs liblnk-utils poppler-utils
     python3 python3-xlrd python3-xlwt python3-openpyxl
     default-jre-headless libapache-poi-java
 )
