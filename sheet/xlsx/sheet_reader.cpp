@@ -165,12 +165,12 @@ public:
     }
 
     void text(std::string_view s) override {
-        if (m_inV || m_inT) {
-            m_text.append(s);
-        } else if (m_inF) {
-            if (m_formula.size() < 64) m_formula.append(s);  // only short ones matter
-        } else if (m_hf) {
-            m_hf->append(s);
+        std::string* dst = m_inV || m_inT ? &m_text : m_hf;
+        if (dst) {
+            if (dst->size() + s.size() > kMaxTextBytes) fail("中有过长的文本（超过 16 MB）");
+            dst->append(s);
+        } else if (m_inF && m_formula.size() < 64) {
+            m_formula.append(s);  // only short ones matter
         }
     }
 

@@ -69,7 +69,9 @@ private:
 // Shared strings: the text of each item, rich-text runs joined, phonetic runs left out.
 class SharedStringsHandler : public XmlHandler {
 public:
-    SharedStringsHandler(StringPool& pool, std::vector<uint32_t>& out) : m_pool(pool), m_out(out) {}
+    SharedStringsHandler(StringPool& pool, std::vector<uint32_t>& out,
+                         const std::filesystem::path& file)
+        : m_pool(pool), m_out(out), m_file(file) {}
     void start(std::string_view name, const char**) override {
         if (name == "si") {
             m_buf.clear();
@@ -90,12 +92,16 @@ public:
         }
     }
     void text(std::string_view s) override {
-        if (m_inT) m_buf.append(s);
+        if (!m_inT) return;
+        if (m_buf.size() + s.size() > kMaxTextBytes)
+            throw FileError(m_file, "共享字符串表中有过长的文本（超过 16 MB）");
+        m_buf.append(s);
     }
 
 private:
     StringPool& m_pool;
     std::vector<uint32_t>& m_out;
+    const std::filesystem::path& m_file;
     std::string m_buf;
     bool m_inT = false;
     bool m_phonetic = false;
@@ -243,7 +249,7 @@ std::unique_ptr<Workbook> readPackage(std::string_view bytes, const std::filesys
     if (std::string sst = findPart(rels, "sharedStrings", zip, "xl/sharedStrings.xml");
         !sst.empty()) {
         auto in = zip.open(sst);
-        SharedStringsHandler h(book->strings(), strings);
+        SharedStringsHandler h(book->strings(), strings, name);
         parseXml(*in, h, name);
     }
 

@@ -22,6 +22,10 @@ public:
     virtual void text(std::string_view) {}
 };
 
+// One text (a cell's, a shared string's) longer than this is no spreadsheet's: Excel
+// allows 32,767 characters. Readers refuse it rather than grow without end.
+inline constexpr size_t kMaxTextBytes = 16u << 20;
+
 // The local part of a possibly prefixed name.
 inline std::string_view localName(const char* name) {
     const char* local = name;

@@ -231,6 +231,22 @@ TEST(XlsxHostile, ZipBombAndSizeLimitsRefused) {
               static_cast<int>(rows.size() / row.size()));
 }
 
+TEST(XlsxHostile, OverlongTextRefused) {
+    TempDir dir;
+    fs::path file = dir / "long.xlsx";
+    auto parts = minimalParts("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
+                              std::string(17u << 20, 'x') + "</t></is></c></row></sheetData>");
+    test::writePackage(file, parts);
+    xlsx::ReadLimits roomy;  // one repeated letter inflates past any ratio
+    roomy.zip.maxRatio = 1u << 20;
+    try {
+        xlsx::readPackage(readBytes(file), file, roomy);
+        ADD_FAILURE() << "read without error";
+    } catch (const FileError& e) {
+        EXPECT_NE(e.reason().find("过长的文本"), std::string::npos) << e.reason();
+    }
+}
+
 // Cut anywhere, a package is refused, never read half or crashed on.
 TEST(XlsxHostile, TruncatedPackagesRefused) {
     TempDir dir;
