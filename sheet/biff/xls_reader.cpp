@@ -206,8 +206,7 @@ private:
                 readFont(r.code(), d);
                 return true;
             case rec::FontColor2:
-                if (d.size() >= 2 && !m_fonts.empty())
-                    m_fonts.back().color = fontColour(rd16(d, 0));
+                if (d.size() >= 2 && !m_fontIcv.empty()) m_fontIcv.back() = rd16(d, 0);
                 return true;
             case rec::Format:
             case rec::Format2:
@@ -255,13 +254,14 @@ private:
     void readFont(uint16_t code, std::string_view d) {
         if (d.size() < 4) return;
         Font f;
+        uint16_t icv = 0x7FFF;
         f.size = rd16(d, 0) / 20.0;
         uint16_t grbit = rd16(d, 2);
         f.italic = grbit & 0x02;
         f.strike = grbit & 0x08;
         if (m_version >= 5 && code == rec::Font) {
             if (d.size() < 14) return;
-            f.color = fontColour(rd16(d, 4));
+            icv = rd16(d, 4);
             f.bold = rd16(d, 6) >= 600;
             switch (static_cast<uint8_t>(d[10])) {
                 case 0x01:
@@ -286,12 +286,14 @@ private:
             size_t at = 4;
             if (code == rec::Font34) {
                 if (d.size() < 6) return;
-                f.color = fontColour(rd16(d, 4));
+                icv = rd16(d, 4);
                 at = 6;
             }
             f.name = textAt(d, at, 1);
         }
         m_fonts.push_back(std::move(f));
+        // The colour is looked up once PALETTE, which follows the fonts, has been read.
+        m_fontIcv.push_back(icv);
     }
 
     void readFormat(std::string_view d) {
@@ -466,7 +468,9 @@ private:
         Style s;
         if (!m_fonts.empty()) {
             size_t fi = x.font < 4 ? x.font : x.font - 1u;  // font index 4 does not exist
-            s.font = m_fonts[fi < m_fonts.size() ? fi : 0];
+            if (fi >= m_fonts.size()) fi = 0;
+            s.font = m_fonts[fi];
+            s.font.color = fontColour(m_fontIcv[fi]);
         }
         auto f = m_formats.find(x.format);
         if (f != m_formats.end() && !f->second.empty())
@@ -1022,6 +1026,7 @@ private:
     int m_version = 8;
     biff::CodepageDecoder m_decoder{1252};
     std::vector<Font> m_fonts;
+    std::vector<uint16_t> m_fontIcv;
     std::unordered_map<int, std::string> m_formats;
     int m_formatCount = 0;
     std::vector<XfRaw> m_xfs;

@@ -347,3 +347,22 @@ TEST(XlsWrite, LibreOfficeConvertsWhatWeWrite) {
     std::getline(in, first);
     EXPECT_EQ(first.rfind("商品编码,数量", 0), 0u) << first;
 }
+
+// Later steps re-open the workbooks earlier steps wrote: what the model holds must come
+// back unchanged (values are checked against xlrd above; this covers the model's terms).
+TEST(XlsWrite, OurOwnFilesReadBackIntoTheSameModel) {
+    auto book = fixture();
+    auto back = sheet::readXlsBytes(sheet::writeXlsBytes(*book), "back.xls");
+    ASSERT_EQ(back->sheetCount(), 2);
+    EXPECT_EQ(test::xls::valuesOf(*back), test::xls::valuesOf(*book));
+    EXPECT_EQ(back->activeSheet, 1);
+    const sheet::Worksheet& a = back->sheet(0);
+    for (auto [row, col] : {std::pair{1, 1}, {2, 1}, {2, 2}, {2, 3}, {3, 6}})
+        EXPECT_EQ(a.style(row, col), book->sheet(0).style(row, col)) << row << "," << col;
+    EXPECT_EQ(a.columnWidth(1), 12.3);
+    EXPECT_EQ(a.columnWidth(2), 20);
+    EXPECT_EQ(a.rowInfo(1).height, 20);
+    EXPECT_EQ(a.merges(), book->sheet(0).merges());
+    EXPECT_EQ(back->sheet(1).pageSetup, book->sheet(1).pageSetup);
+    EXPECT_FALSE(back->sheet(1).showGridlines);
+}
