@@ -506,9 +506,10 @@ private:
             m_defaultSet = true;
             size_t def = m_version >= 3 && m_xfs.size() > 15 ? 15 : 0;
             if (def < m_xfs.size()) m_book->styles().setDefault(styleOf(m_xfs[def]));
-            m_xfStyle.assign(m_xfs.size(), UINT32_MAX);
         }
         if (xf >= m_xfs.size()) return 0;
+        // In a BIFF2-4 stream XF records may still follow the first cells.
+        if (m_xfStyle.size() < m_xfs.size()) m_xfStyle.resize(m_xfs.size(), UINT32_MAX);
         if (m_xfStyle[xf] == UINT32_MAX)
             m_xfStyle[xf] = m_book->styles().intern(styleOf(m_xfs[xf]));
         return m_xfStyle[xf];

@@ -195,6 +195,26 @@ TEST(XlsRead, Biff5TextFollowsTheCodePage) {
     EXPECT_EQ(none->sheet(0).text(1, 1), "€ é");
 }
 
+// BIFF2-4 files are one stream; a writer may put XF records after the first cells.
+TEST(XlsRead, Biff4StylesDefinedAfterTheFirstCells) {
+    auto number = [](int row, double v) {
+        std::string body(6, '\0');
+        body[0] = static_cast<char>(row);
+        body.append(reinterpret_cast<const char*>(&v), 8);
+        return record(0x0203, body);
+    };
+    // XF (BIFF4): font 0, format 0, locked, centred.
+    const std::string xf =
+        record(0x0443, std::string("\x00\x00\x01\x00\x02\x00", 6) + std::string(6, '\0'));
+    const std::string stream = record(0x0409, std::string("\x00\x00\x10\x00", 4)) + number(0, 1.5) +
+                               xf + number(1, 2.5) + record(0x000A, "");
+    auto book = sheet::readXlsBytes(stream, "b4.xls");
+    const sheet::Worksheet& ws = book->sheet(0);
+    EXPECT_EQ(ws.value(1, 1), sheet::Value::num(1.5));
+    EXPECT_EQ(ws.value(2, 1), sheet::Value::num(2.5));
+    EXPECT_EQ(ws.style(2, 1).hAlign, sheet::HAlign::Center);
+}
+
 TEST(XlsRead, DamagedStreamsAreRefused) {
     const std::string bof =
         record(0x0809, std::string("\x00\x06\x05\x00", 4) + std::string(12, '\0'));
