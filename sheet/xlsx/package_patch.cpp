@@ -3,6 +3,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <memory>
 
 #include "sheet/io.h"
@@ -11,7 +13,7 @@ namespace tandorel::sheet::xlsx {
 
 namespace {
 
-std::string escapeAttr(std::string_view s) {
+std::string escapeXml(std::string_view s) {
     std::string out;
     for (char c : s) {
         switch (c) {
@@ -48,7 +50,7 @@ struct ZipCloser {
 std::string patchStylesXml(std::string xml, const PackagePatch& patch) {
     for (const auto& [placeholder, code] : patch.formatCodes)
         replaceAll(xml, "formatCode=\"" + placeholder + "\"",
-                   "formatCode=\"" + escapeAttr(code) + "\"");
+                   "formatCode=\"" + escapeXml(code) + "\"");
     if (patch.quotePrefixXfs.empty()) return xml;
 
     replaceAll(xml, "<charset val=\"" + std::to_string(kQuotePrefixCharsetMarker) + "\"/>", "");
@@ -80,38 +82,48 @@ std::string patchWorkbookXml(std::string xml, const PackagePatch& patch) {
     return xml;
 }
 
+std::string patchTexts(std::string xml,
+                       const std::vector<std::pair<std::string, std::string>>& texts) {
+    for (const auto& [placeholder, text] : texts)
+        replaceAll(xml, ">" + placeholder + "<", ">" + escapeXml(text) + "<");
+    return xml;
+}
+
 void patchPackage(const std::filesystem::path& file, const PackagePatch& patch) {
     if (patch.empty()) return;
     int code = 0;
     std::unique_ptr<zip_t, ZipCloser> z(zip_open(file.string().c_str(), 0, &code));
     if (!z) throw FileError(file, "无法重新打开刚写入的文件以补充样式信息");
 
-    auto edit = [&](const char* part, std::string (*fn)(std::string, const PackagePatch&),
-                    std::string& keep) {
-        zip_int64_t idx = zip_name_locate(z.get(), part, 0);
-        if (idx < 0) throw FileError(file, std::string("写入的文件缺少部件 ") + part);
+    // The buffers must live until zip_close has written them; a deque keeps them put.
+    std::deque<std::string> keep;
+    auto edit = [&](const std::string& part, const std::function<std::string(std::string)>& fn) {
+        zip_int64_t idx = zip_name_locate(z.get(), part.c_str(), 0);
+        if (idx < 0) throw FileError(file, "写入的文件缺少部件 " + part);
         zip_stat_t st;
         zip_file_t* f =
             zip_stat_index(z.get(), idx, 0, &st) == 0 ? zip_fopen_index(z.get(), idx, 0) : nullptr;
-        if (!f) throw FileError(file, std::string("无法读取刚写入的部件 ") + part);
+        if (!f) throw FileError(file, "无法读取刚写入的部件 " + part);
         std::string xml(static_cast<size_t>(st.size), '\0');
         zip_int64_t n = zip_fread(f, xml.data(), xml.size());
         zip_fclose(f);
         if (n != static_cast<zip_int64_t>(xml.size()))
-            throw FileError(file, std::string("无法读取刚写入的部件 ") + part);
-        keep = fn(std::move(xml), patch);
-        zip_source_t* src = zip_source_buffer(z.get(), keep.data(), keep.size(), 0);
+            throw FileError(file, "无法读取刚写入的部件 " + part);
+        const std::string& out = keep.emplace_back(fn(std::move(xml)));
+        zip_source_t* src = zip_source_buffer(z.get(), out.data(), out.size(), 0);
         if (!src || zip_file_replace(z.get(), idx, src, 0) != 0) {
             if (src) zip_source_free(src);
-            throw FileError(file,
-                            std::string("无法更新部件 ") + part + "：" + zip_strerror(z.get()));
+            throw FileError(file, "无法更新部件 " + part + "：" + zip_strerror(z.get()));
         }
     };
-    // The buffers must live until zip_close has written them.
-    std::string styles, workbook;
     if (!patch.quotePrefixXfs.empty() || !patch.formatCodes.empty())
-        edit("xl/styles.xml", &patchStylesXml, styles);
-    if (patch.date1904) edit("xl/workbook.xml", &patchWorkbookXml, workbook);
+        edit("xl/styles.xml",
+             [&](std::string xml) { return patchStylesXml(std::move(xml), patch); });
+    if (patch.date1904)
+        edit("xl/workbook.xml",
+             [&](std::string xml) { return patchWorkbookXml(std::move(xml), patch); });
+    for (const auto& [part, texts] : patch.texts)
+        edit(part, [&](std::string xml) { return patchTexts(std::move(xml), texts); });
     if (zip_close(z.get()) != 0)
         throw FileError(file, std::string("写入文件时出错：") + zip_strerror(z.get()));
     z.release();

@@ -1,9 +1,10 @@
 #pragma once
 // Touches up a package libxlsxwriter has written, for what its 1.1.4 API cannot say:
 // the quote-prefix flag of a cell format, number format codes of 128 bytes or more,
-// and the 1904 date system.
+// the 1904 date system, and header or footer texts it would refuse (a literal "&&G").
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,14 +19,20 @@ struct PackagePatch {
     std::vector<int> quotePrefixXfs;                               // cellXfs indexes
     std::vector<std::pair<std::string, std::string>> formatCodes;  // placeholder -> code
     bool date1904 = false;
-    bool empty() const { return quotePrefixXfs.empty() && formatCodes.empty() && !date1904; }
+    // part -> (placeholder, text): element texts written as a placeholder.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> texts;
+    bool empty() const {
+        return quotePrefixXfs.empty() && formatCodes.empty() && !date1904 && texts.empty();
+    }
 };
 
 // Pure text edits, kept apart for testing.
 std::string patchStylesXml(std::string xml, const PackagePatch& patch);
 std::string patchWorkbookXml(std::string xml, const PackagePatch& patch);
+std::string patchTexts(std::string xml,
+                       const std::vector<std::pair<std::string, std::string>>& texts);
 
-// Rewrites xl/styles.xml and xl/workbook.xml inside the package. Throws FileError.
+// Rewrites the parts concerned inside the package. Throws FileError.
 void patchPackage(const std::filesystem::path& file, const PackagePatch& patch);
 
 }  // namespace tandorel::sheet::xlsx

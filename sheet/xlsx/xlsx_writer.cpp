@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "sheet/io.h"
+#include "sheet/text_util.h"
 #include "sheet/xlsx/package_patch.h"
 
 namespace tandorel::sheet {
@@ -57,6 +58,30 @@ int16_t toLxwRotation(int16_t r) {
     if (r == 255) return 270;
     if (r > 90 && r <= 180) return static_cast<int16_t>(90 - r);
     return r;
+}
+
+// A header or footer without its picture codes (&G): the model keeps no pictures, and
+// libxlsxwriter refuses a code without its image (and 1.1.4 then frees the text twice,
+// so it must never be asked).
+std::string withoutPictures(std::string_view hf) {
+    std::string out;
+    for (size_t i = 0; i < hf.size(); ++i) {
+        if (hf[i] == '&' && i + 1 < hf.size()) {
+            if (hf[i + 1] == 'G') {
+                ++i;
+                continue;
+            }
+            if (hf.substr(i, 10) == "&[Picture]") {
+                i += 9;
+                continue;
+            }
+            out += hf.substr(i, 2);  // "&&" and every other code stay as they are
+            ++i;
+            continue;
+        }
+        out.push_back(hf[i]);
+    }
+    return out;
 }
 
 // A style that libxlsxwriter's default format already is: such cells need no format.
@@ -188,7 +213,7 @@ private:
         if (index == m_book.activeSheet) worksheet_activate(ws);
 
         writeColumns(sheet, ws);
-        writePageSetup(sheet, ws);
+        writePageSetup(sheet, ws, index);
         for (const Range& m : sheet.merges()) {
             check(worksheet_merge_range(ws, m.firstRow - 1, static_cast<lxw_col_t>(m.firstCol - 1),
                                         m.lastRow - 1, static_cast<lxw_col_t>(m.lastCol - 1), "",
@@ -301,7 +326,23 @@ private:
         return worksheet_write_formula_str(ws, row, col, ("=" + text).c_str(), fmt, text.c_str());
     }
 
-    void writePageSetup(const Worksheet& sheet, lxw_worksheet* ws) {
+    // What to hand libxlsxwriter for a header or footer. It takes any "&G" for a picture
+    // code, the "&G" in a literal "&&G" too, and fails for want of the picture; such a
+    // text is written as a placeholder and put in place afterwards.
+    std::string headerFooterText(const std::string& text, int sheetIndex) {
+        std::string out = withoutPictures(text);
+        // Checked here, not left to libxlsxwriter: see withoutPictures.
+        if (utf8Length(out) > 255)
+            throw FileError(m_file,
+                            "页眉或页脚超过 Excel 允许的 255 个字符：" + out.substr(0, 60) + "…");
+        if (out.find("&G") == std::string::npos) return out;
+        std::string placeholder = "TandorelHeaderFooter" + std::to_string(m_placeholders++);
+        m_patch.texts["xl/worksheets/sheet" + std::to_string(sheetIndex + 1) + ".xml"].emplace_back(
+            placeholder, out);
+        return placeholder;
+    }
+
+    void writePageSetup(const Worksheet& sheet, lxw_worksheet* ws, int index) {
         const PageSetup& p = sheet.pageSetup;
         worksheet_gridlines(
             ws, static_cast<uint8_t>((sheet.showGridlines ? LXW_SHOW_SCREEN_GRIDLINES : 0) |
@@ -320,10 +361,12 @@ private:
         }
         lxw_header_footer_options header{};
         header.margin = p.marginHeader;
-        check(worksheet_set_header_opt(ws, p.header.c_str(), &header), "页眉");
+        check(worksheet_set_header_opt(ws, headerFooterText(p.header, index).c_str(), &header),
+              "页眉");
         lxw_header_footer_options footer{};
         footer.margin = p.marginFooter;
-        check(worksheet_set_footer_opt(ws, p.footer.c_str(), &footer), "页脚");
+        check(worksheet_set_footer_opt(ws, headerFooterText(p.footer, index).c_str(), &footer),
+              "页脚");
         if (p.printArea) {
             const Range& r = *p.printArea;
             check(worksheet_print_area(ws, r.firstRow - 1, static_cast<lxw_col_t>(r.firstCol - 1),
@@ -346,6 +389,7 @@ private:
     std::vector<lxw_format*> m_formats;
     std::vector<bool> m_made;
     PackagePatch m_patch;
+    int m_placeholders = 0;
 };
 
 }  // namespace

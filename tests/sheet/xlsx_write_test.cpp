@@ -214,6 +214,18 @@ print(ws.oddFooter.left.text, '|', ws.oddFooter.right.text)
     EXPECT_EQ(r.value(1, 1), Value::str("标题"));
 }
 
+// The model keeps no pictures, so a header's picture code has nothing to show.
+TEST(XlsxWrite, PictureCodesLeftOutOfHeaders) {
+    TANDOREL_REQUIRE_PY("openpyxl");
+    auto book = Workbook::create();
+    book->sheet(0).pageSetup.header = "&L&G&&G&C页&R&[Picture]&P";
+    TempDir dir;
+    fs::path file = save(*book, dir);
+    EXPECT_EQ(openpyxlEval(
+                  file, "h = wb.active.oddHeader\nprint(h.left.text, h.center.text, h.right.text)"),
+              "&&G 页 &P\n");
+}
+
 TEST(XlsxWrite, FailuresNameTheFileAndReason) {
     TempDir dir;
     struct Case {
