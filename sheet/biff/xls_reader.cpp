@@ -543,12 +543,24 @@ private:
     }
 
     void readSheets() {
+        if (m_sheetEntries.size() > 4096)
+            throw BiffError("工作表数量异常（超过 4096 个），文件已损坏");
+        // A sheet's records end where the next sheet begins, even without its EOF: a damaged
+        // file must not make every sheet run on to the end of the stream.
+        std::vector<uint32_t> starts;
+        for (const SheetEntry& e : m_sheetEntries) starts.push_back(e.pos);
+        std::sort(starts.begin(), starts.end());
+        if (std::adjacent_find(starts.begin(), starts.end()) != starts.end())
+            throw BiffError("两个工作表的位置相同（文件已损坏）");
         for (size_t i = 0; i < m_sheetEntries.size(); ++i) {
             SheetEntry& e = m_sheetEntries[i];
             if (e.type != 0) continue;  // charts, macro sheets, VB modules
             e.sheet = &m_book->addSheet(uniqueSheetName(e.name));
             if (e.pos >= m_stream.size()) throw BiffError("工作表的位置超出文件范围（文件已损坏）");
-            RecordReader r(m_stream, e.pos);
+            auto next = std::upper_bound(starts.begin(), starts.end(), e.pos);
+            size_t end =
+                next == starts.end() ? m_stream.size() : std::min<size_t>(*next, m_stream.size());
+            RecordReader r(m_stream.substr(0, end), e.pos);
             if (!r.next() || (r.code() != rec::Bof && r.code() != rec::Bof4 &&
                               r.code() != rec::Bof3 && r.code() != rec::Bof2))
                 throw BiffError("找不到工作表“" + e.name + "”的开头（文件已损坏）");
