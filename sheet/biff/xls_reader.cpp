@@ -616,8 +616,9 @@ private:
     };
 
     Cell* cellAt(SheetState& st, uint32_t row, uint32_t col) {
-        if (row >= static_cast<uint32_t>(kMaxRows) || col >= static_cast<uint32_t>(kMaxCols))
-            return nullptr;
+        // BIFF sheets have 256 columns; anything past them is damage, and dropping it keeps
+        // out-of-order cells cheap to place.
+        if (row >= static_cast<uint32_t>(kMaxRows) || col >= 256) return nullptr;
         // Cells arrive in row and column order almost always: append straight to the row.
         auto& rows = st.ws.rawRows();
         if (row < rows.size()) {
@@ -860,7 +861,7 @@ private:
                 for (size_t i = 0; i < n; ++i) {
                     int r1 = rd16(d, 2 + 8 * i), r2 = rd16(d, 4 + 8 * i);
                     int c1 = rd16(d, 6 + 8 * i), c2 = rd16(d, 8 + 8 * i);
-                    if (r2 < r1 || c2 < c1 || c2 >= kMaxCols || (r1 == r2 && c1 == c2)) continue;
+                    if (r2 < r1 || c2 < c1 || c2 >= 256 || (r1 == r2 && c1 == c2)) continue;
                     st.ws.merges().push_back({r1 + 1, c1 + 1, r2 + 1, c2 + 1});
                 }
                 break;
