@@ -3,6 +3,9 @@
 //
 // Side by side in one run:
 //   read:  our reader            vs openpyxl read_only        (bench_xlsx.py read)
+//          of two files with the same cells: texts inline in the cells (as our writer,
+//          libxlsxwriter's constant-memory mode and openpyxl's write_only mode write
+//          them) and texts in a shared-string table (as Excel writes them)
 //   write: our writer            vs openpyxl write_only       (bench_xlsx.py write)
 //                                vs libxlsxwriter called directly with the same cells
 //   memory: peak resident size of `tandorel-cli sheet stat FILE` vs the file's size
@@ -39,7 +42,14 @@ struct Seconds {
     double wall = 0, cpu = 0;
 };
 std::map<std::string, Seconds> g_seconds;  // step -> seconds per run
-double g_peakMiB = 0, g_baseMiB = 0, g_fileMiB = 0;
+struct Input {
+    fs::path file;
+    double mib = 0;
+    double peakMiB = -1;
+};
+Input g_inputs[2];  // 0 inline texts, 1 shared strings
+double g_baseMiB = 0;
+const char* const kInputNames[2] = {"inline", "shared"};
 
 // Runs fn and returns its wall-clock and CPU time.
 template <class Fn>
@@ -123,14 +133,25 @@ const Workbook& sourceBook() {
     return *book;
 }
 
-const fs::path& sourceFile() {
-    static fs::path file = [] {
-        fs::path f = workDir() / "source.xlsx";
-        saveWorkbook(sourceBook(), f, FileFormat::Xlsx);
-        g_fileMiB = static_cast<double>(fs::file_size(f)) / (1 << 20);
-        return f;
-    }();
-    return file;
+// The source workbook saved once per kind of input. Our writer uses libxlsxwriter's
+// normal mode, which writes a shared-string table, when a sheet has merged cells: one
+// merge below the data makes the second kind.
+const Input& sourceFile(int kind) {
+    static bool made[2] = {false, false};
+    Input& in = g_inputs[kind];
+    if (!made[kind]) {
+        made[kind] = true;
+        in.file = workDir() / (std::string("source-") + kInputNames[kind] + ".xlsx");
+        if (kind == 0) {
+            saveWorkbook(sourceBook(), in.file, FileFormat::Xlsx);
+        } else {
+            auto book = openWorkbook(sourceFile(0).file);
+            book->sheet(0).merge({kRows + 3, 1, kRows + 3, 2});
+            saveWorkbook(*book, in.file, FileFormat::Xlsx);
+        }
+        in.mib = static_cast<double>(fs::file_size(in.file)) / (1 << 20);
+    }
+    return in;
 }
 
 std::string runCapture(const std::string& cmd) {
@@ -161,7 +182,7 @@ void record(const char* name, benchmark::State& state, Seconds total) {
 }
 
 void BM_ReadOurs(benchmark::State& state) {
-    const fs::path& f = sourceFile();
+    const fs::path& f = sourceFile(static_cast<int>(state.range(0))).file;
     Seconds total;
     for (auto _ : state) {
         Seconds s = timed([&] {
@@ -171,11 +192,11 @@ void BM_ReadOurs(benchmark::State& state) {
         total.wall += s.wall;
         total.cpu += s.cpu;
     }
-    record("read ours", state, total);
+    record(state.range(0) ? "read ours shared" : "read ours inline", state, total);
 }
 
 void BM_ReadOpenpyxlReadOnly(benchmark::State& state) {
-    const fs::path& f = sourceFile();
+    const fs::path& f = sourceFile(static_cast<int>(state.range(0))).file;
     Seconds total;
     for (auto _ : state) {
         Seconds s = python("read '" + f.string() + "'");
@@ -187,12 +208,11 @@ void BM_ReadOpenpyxlReadOnly(benchmark::State& state) {
         total.wall += s.wall;
         total.cpu += s.cpu;
     }
-    record("read openpyxl", state, total);
+    record(state.range(0) ? "read openpyxl shared" : "read openpyxl inline", state, total);
 }
 
 void BM_WriteOurs(benchmark::State& state) {
     const Workbook& book = sourceBook();
-    sourceFile();
     fs::path out = workDir() / "ours.xlsx";
     Seconds total;
     for (auto _ : state) {
@@ -204,7 +224,7 @@ void BM_WriteOurs(benchmark::State& state) {
 }
 
 void BM_WriteOpenpyxlWriteOnly(benchmark::State& state) {
-    const fs::path& f = sourceFile();
+    const fs::path& f = sourceFile(0).file;
     Seconds total;
     for (auto _ : state) {
         Seconds s =
@@ -230,7 +250,6 @@ struct PlainCell {
 
 void BM_WritePlainLibxlsxwriter(benchmark::State& state) {
     const Workbook& book = sourceBook();
-    sourceFile();
     const Worksheet& ws = book.sheet(0);
     std::vector<std::vector<PlainCell>> rows(ws.rawRows().size());
     for (size_t r = 0; r < rows.size(); ++r)
@@ -305,26 +324,33 @@ double peakMiBOfStat(const fs::path& file) {
 }
 
 void BM_ReadPeakMemory(benchmark::State& state) {
-    const fs::path& f = sourceFile();
     fs::path tiny = workDir() / "tiny.xlsx";
     auto small = Workbook::create();
     small->sheet(0).setNumber(1, 1, 1);
     saveWorkbook(*small, tiny, FileFormat::Xlsx);
     for (auto _ : state) {
-        g_peakMiB = peakMiBOfStat(f);
         g_baseMiB = peakMiBOfStat(tiny);
-        if (g_peakMiB < 0 || g_baseMiB < 0) {
-            state.SkipWithError("needs /usr/bin/time and tandorel-cli built beside the benchmarks");
-            return;
+        for (int kind = 0; kind < 2; ++kind) {
+            Input& in = g_inputs[kind];
+            sourceFile(kind);
+            in.peakMiB = peakMiBOfStat(in.file);
+            if (in.peakMiB < 0 || g_baseMiB < 0) {
+                state.SkipWithError(
+                    "needs /usr/bin/time and tandorel-cli built beside the benchmarks");
+                return;
+            }
+            state.counters[std::string("peak/file ") + kInputNames[kind]] = in.peakMiB / in.mib;
         }
     }
-    state.counters["file_MiB"] = g_fileMiB;
-    state.counters["peak_MiB"] = g_peakMiB;
-    state.counters["peak/file"] = g_peakMiB / g_fileMiB;
 }
 
-BENCHMARK(BM_ReadOurs)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadOpenpyxlReadOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_ReadOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadOpenpyxlReadOnly)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 BENCHMARK(BM_WriteOurs)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WritePlainLibxlsxwriter)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteOpenpyxlWriteOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
@@ -345,18 +371,27 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\n%d rows x %d columns, file %.1f MiB\n", kRows, kCols, g_fileMiB);
+    std::printf(
+        "\n%d rows x %d columns; files: %.1f MiB with inline texts, %.1f MiB with shared strings\n",
+        kRows, kCols, g_inputs[0].mib, g_inputs[1].mib);
     std::printf("%-48s %8s %8s\n", "ratio", "wall", "cpu");
-    printRatio("read: openpyxl read_only / ours", "read openpyxl", "read ours", 10);
+    printRatio("read inline: openpyxl read_only / ours", "read openpyxl inline", "read ours inline",
+               10);
+    printRatio("read shared: openpyxl read_only / ours", "read openpyxl shared", "read ours shared",
+               10);
     printRatio("write: openpyxl write_only / ours", "write openpyxl", "write ours", 10);
     printRatio("write: libxlsxwriter (constant_memory) / ours",
                "write libxlsxwriter constant_memory", "write ours", 1);
     printRatio("write: libxlsxwriter (normal) / ours", "write libxlsxwriter normal", "write ours",
                1);
-    if (g_peakMiB > 0)
-        std::printf(
-            "%-48s %7.2fx           (target <= 5x; %.1f MiB peak, %.1f MiB for a tiny file)\n",
-            "read: peak memory / file size", g_peakMiB / g_fileMiB, g_peakMiB, g_baseMiB);
+    for (int kind = 0; kind < 2; ++kind) {
+        const Input& in = g_inputs[kind];
+        if (in.peakMiB > 0)
+            std::printf(
+                "read %s: peak memory / file size %*s %7.2fx           (target <= 5x; %.1f MiB "
+                "peak, %.1f MiB for a tiny file)\n",
+                kInputNames[kind], 14, "", in.peakMiB / in.mib, in.peakMiB, g_baseMiB);
+    }
     std::error_code ec;
     fs::remove_all(workDir(), ec);
     return 0;
