@@ -173,6 +173,8 @@ TEST(XlsWrite, XlrdReadsValuesAndFormatting) {
     EXPECT_EQ(lines(r.out), expected);
 }
 
+// POI 4.0.1 takes the fit-to-page flag from the wrong WSBOOL byte (it reports true for
+// Excel's own default), so that flag is checked on the records below instead.
 TEST(XlsWrite, PoiReadsValuesPageSetupAndStyles) {
     TANDOREL_REQUIRE_POI();
     test::TempDir dir;
@@ -185,7 +187,7 @@ TEST(XlsWrite, PoiReadsValuesPageSetupAndStyles) {
         "库存 grid true merged 1 A1 商品编码 bold true font 宋体 fill FFC000 border THIN",
         "库存 A2 00123 quote true format @ width 3331 height 400",
         "库存 values 3012 long 9000",
-        "汇总 grid false landscape true paper 9 fit true 1x0 left 0.25 hcenter true",
+        "汇总 grid false landscape true paper 9 fit 1x0 left 0.25 hcenter true",
         "汇总 header 盘点表 footer 第 &P 页",
         "汇总 area 汇总!$A$1:$D$20 titles 1:2",
     };
@@ -315,6 +317,14 @@ while pos + 4 <= len(data) and eofs < 2:
         out.append(name)
     eofs += code == 0x000A
 print(' '.join(out))
+# WSBOOL of every sheet: bit 0x0100 switches printing to fit-to-pages.
+pos, wsbool = 0, []
+while pos + 4 <= len(data):
+    code, size = struct.unpack_from('<HH', data, pos)
+    if code == 0x0081:
+        wsbool.append('%04X' % struct.unpack_from('<H', data, pos + 4)[0])
+    pos += 4 + size
+print(' '.join(wsbool))
 )PY",
                              {(dir / "o.xls").string()});
     ASSERT_EQ(r.exitCode, 0) << r.out;
@@ -329,7 +339,8 @@ print(' '.join(out))
               "008D 0022 000E 01B7 00DA 0031 041E 00E0 0293 0092 0160 0085 008C 01AE 0017 0018 "
               "00FC 003C 00FF 000A "
               "0809 000D 000C 000F 0011 0010 005F 002A 002B 0082 0080 0225 0081 0014 0015 0083 "
-              "0084 0026 0027 0028 0029 00A1 0055 007D 0200 cells 023E 00E5 000A\n");
+              "0084 0026 0027 0028 0029 00A1 0055 007D 0200 cells 023E 00E5 000A\n"
+              "04C1 05C1\n");
 }
 
 // LibreOffice is not part of the build machine; where it is installed it must convert what

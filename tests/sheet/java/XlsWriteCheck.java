@@ -36,7 +36,7 @@ public class XlsWriteCheck {
             HSSFSheet b = wb.getSheetAt(1);
             HSSFPrintSetup ps = b.getPrintSetup();
             out.println(b.getSheetName() + " grid " + b.isDisplayGridlines() + " landscape " + ps.getLandscape()
-                    + " paper " + ps.getPaperSize() + " fit " + b.getFitToPage() + " " + ps.getFitWidth() + "x"
+                    + " paper " + ps.getPaperSize() + " fit " + ps.getFitWidth() + "x"
                     + ps.getFitHeight() + " left " + b.getMargin(Sheet.LeftMargin) + " hcenter " + b.getHorizontallyCenter());
             out.println(b.getSheetName() + " header " + b.getHeader().getCenter() + " footer " + b.getFooter().getCenter());
             out.println(b.getSheetName() + " area " + wb.getPrintArea(1) + " titles " + b.getRepeatingRows().formatAsString());
