@@ -1,5 +1,5 @@
 // .xlsx reading and writing at the size of a big export: 200,000 rows x 9 columns
-// (item code, name, specification, unit, quantity, price, amount, date, shelf).
+// (item code, name, pack size, unit, quantity, price, amount, date, shelf).
 //
 // Side by side in one run:
 //   read:  our reader            vs openpyxl read_only        (bench_xlsx.py read)
