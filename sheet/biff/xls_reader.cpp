@@ -79,6 +79,7 @@ struct BuiltinName {
 
 struct Area {
     int ixti, r1, r2, c1, c2;
+    int sheet = -1;  // BIFF5 names the sheet itself; BIFF8 goes through EXTERNSHEET (ixti)
 };
 
 class XlsReader {
@@ -434,15 +435,17 @@ private:
     }
 
     void readName(std::string_view d) {
-        if (m_version != 8 || d.size() < 15) return;
+        if (m_version < 5 || d.size() < 15) return;
         uint16_t grbit = rd16(d, 0);
         size_t cch = static_cast<uint8_t>(d[3]);
         size_t cce = rd16(d, 4);
         int itab = rd16(d, 8);
-        bool wide = static_cast<uint8_t>(d[14]) & 1;
+        // BIFF8 puts a flags byte before the name's characters; BIFF5 names are bytes.
+        const size_t nameAt = m_version == 8 ? 15 : 14;
+        bool wide = m_version == 8 && (static_cast<uint8_t>(d[14]) & 1);
         size_t nameBytes = cch * (wide ? 2 : 1);
-        if (15 + nameBytes > d.size()) return;
-        std::string_view raw = d.substr(15, nameBytes);
+        if (nameAt + nameBytes > d.size()) return;
+        std::string_view raw = d.substr(nameAt, nameBytes);
         char which = 0;
         if (grbit & 0x0020) {
             which = raw.empty() ? 0 : raw[0];
@@ -458,7 +461,7 @@ private:
             if (name == "PRINT_TITLES" || name == "_XLNM.PRINT_TITLES") which = 0x07;
         }
         if (which != 0x06 && which != 0x07) return;
-        size_t at = 15 + nameBytes;
+        size_t at = nameAt + nameBytes;
         m_names.push_back({which, itab, std::string(d.substr(at, std::min(cce, d.size() - at)))});
     }
 
@@ -967,7 +970,7 @@ private:
 
     // ---- print area and titles ----------------------------------------------
 
-    static std::vector<Area> areasOf(std::string_view f) {
+    std::vector<Area> areasOf(std::string_view f) const {
         std::vector<Area> out;
         size_t i = 0;
         while (i < f.size()) {
@@ -979,6 +982,17 @@ private:
                 i += base == 0x29 ? 2 : 6;
                 continue;
             }
+            if (m_version < 8 && (base == 0x3B || base == 0x3D)) {
+                // BIFF5: EXTERNSHEET index, 8 unused bytes, first/last sheet, rows, columns.
+                if (i + 20 > f.size()) break;
+                Area a{0, rd16(f, i + 14) & 0x3FFF, rd16(f, i + 16) & 0x3FFF,
+                       static_cast<uint8_t>(f[i + 18]), static_cast<uint8_t>(f[i + 19])};
+                a.sheet = static_cast<int16_t>(rd16(f, i + 10));
+                out.push_back(a);
+                i += 20;
+                continue;
+            }
+            if (m_version < 8) break;
             if (base == 0x3B || base == 0x3D) {
                 if (i + 10 > f.size()) break;
                 out.push_back({rd16(f, i), rd16(f, i + 2), rd16(f, i + 4), rd16(f, i + 6) & 0x3FFF,
@@ -1003,6 +1017,7 @@ private:
             std::vector<Area> areas = areasOf(n.formula);
             if (areas.empty()) continue;
             int tab = n.itab - 1;
+            if (tab < 0 && areas[0].sheet >= 0) tab = areas[0].sheet;
             if (tab < 0) {
                 size_t x = static_cast<size_t>(areas[0].ixti);
                 if (x >= m_externSheets.size()) continue;

@@ -172,18 +172,18 @@ TEST(XlsRead, Biff5TextFollowsTheCodePage) {
     const std::string bof5 =
         record(0x0809, std::string("\x00\x05\x05\x00", 4) + std::string(4, '\0'));
     const std::string eof = record(0x000A, "");
-    auto book5 = [&](const std::string& codepage, const std::string& name,
-                     const std::string& text) {
+    auto book5 = [&](const std::string& codepage, const std::string& name, const std::string& text,
+                     const std::string& names = "") {
         std::string sheetBof = bof5.substr(0, 6) + std::string("\x10\x00", 2) + bof5.substr(8);
         std::string globalsWithoutSheet = bof5 + codepage;
         // BOUNDSHEET: offset, visible worksheet, name with an 8-bit count.
         std::string bound = record(0x0085, std::string(4, '\0') + std::string(2, '\0') +
                                                static_cast<char>(name.size()) + name);
-        size_t sheetAt = globalsWithoutSheet.size() + bound.size() + eof.size();
+        size_t sheetAt = globalsWithoutSheet.size() + bound.size() + names.size() + eof.size();
         for (int i = 0; i < 4; ++i) bound[4 + i] = static_cast<char>((sheetAt >> (8 * i)) & 0xFF);
         std::string label =
             record(0x0204, std::string(6, '\0') + static_cast<char>(text.size()) + '\0' + text);
-        std::string stream = globalsWithoutSheet + bound + eof + sheetBof + label + eof;
+        std::string stream = globalsWithoutSheet + bound + names + eof + sheetBof + label + eof;
         stream.resize(std::max<size_t>(stream.size(), 4096), '\0');
         return sheet::readXlsBytes(sheet::ole2::writeCompoundFile({{u"Book", stream}}), "b5.xls");
     };
@@ -193,6 +193,15 @@ TEST(XlsRead, Biff5TextFollowsTheCodePage) {
     EXPECT_EQ(gbk->sheet(0).text(1, 1), "商品编码");
     auto none = book5("", "Sheet1", "\x80 \xE9");
     EXPECT_EQ(none->sheet(0).text(1, 1), "€ é");
+    // A built-in Print_Area name (0x06) on sheet 1: BIFF5's 20-byte area token, A1:D10.
+    std::string area = std::string("\x3B\xFF\xFF", 3) + std::string(8, '\0') +
+                       std::string("\x00\x00\x00\x00\x00\x00\x09\x00\x00\x03", 10);
+    std::string name = std::string("\x20\x00\x00\x01", 4) + static_cast<char>(area.size()) +
+                       std::string("\x00\x00\x00\x01\x00", 5) + std::string(4, '\0') + '\x06' +
+                       area;
+    auto named = book5("", "Sheet1", "x", record(0x0018, name));
+    ASSERT_TRUE(named->sheet(0).pageSetup.printArea.has_value());
+    EXPECT_EQ(*named->sheet(0).pageSetup.printArea, (sheet::Range{1, 1, 10, 4}));
 }
 
 // BIFF2-4 files are one stream; a writer may put XF records after the first cells.
