@@ -122,8 +122,9 @@ void patchPackage(const std::filesystem::path& file, const PackagePatch& patch) 
     if (patch.date1904)
         edit("xl/workbook.xml",
              [&](std::string xml) { return patchWorkbookXml(std::move(xml), patch); });
-    for (const auto& [part, texts] : patch.texts)
-        edit(part, [&](std::string xml) { return patchTexts(std::move(xml), texts); });
+    for (const auto& entry : patch.texts)
+        edit(entry.first,
+             [&](std::string xml) { return patchTexts(std::move(xml), entry.second); });
     if (zip_close(z.get()) != 0)
         throw FileError(file, std::string("写入文件时出错：") + zip_strerror(z.get()));
     z.release();
