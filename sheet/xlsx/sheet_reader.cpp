@@ -94,10 +94,17 @@ public:
             cellChild(name);
             return;
         }
-        if (name == "c") {
-            startCell(atts);
-        } else if (name == "row") {
-            startRow(atts);
+        if (m_inSheetData) {
+            // Only cells and rows count here; extension markup has elements named alike.
+            if (name == "c") {
+                startCell(atts);
+            } else if (name == "row") {
+                startRow(atts);
+            }
+            return;
+        }
+        if (name == "sheetData") {
+            m_inSheetData = true;
         } else if (name == "col") {
             column(atts);
         } else if (name == "mergeCell") {
@@ -161,6 +168,7 @@ public:
             m_hf = nullptr;
         } else if (name == "sheetData") {
             flushRow();
+            m_inSheetData = false;
         }
     }
 
@@ -484,6 +492,7 @@ private:
 
     std::vector<Range> m_merges;
     bool m_sawView = false;
+    bool m_inSheetData = false;
     int m_customViews = 0;
     std::string m_header, m_footer;
     std::string* m_hf = nullptr;
