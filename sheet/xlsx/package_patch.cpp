@@ -47,6 +47,11 @@ struct ZipCloser {
 
 }  // namespace
 
+std::string utf8Path(const std::filesystem::path& p) {
+    std::u8string u = p.u8string();
+    return std::string(u.begin(), u.end());
+}
+
 std::string patchStylesXml(std::string xml, const PackagePatch& patch) {
     for (const auto& [placeholder, code] : patch.formatCodes)
         replaceAll(xml, "formatCode=\"" + placeholder + "\"",
@@ -92,7 +97,7 @@ std::string patchTexts(std::string xml,
 void patchPackage(const std::filesystem::path& file, const PackagePatch& patch) {
     if (patch.empty()) return;
     int code = 0;
-    std::unique_ptr<zip_t, ZipCloser> z(zip_open(file.string().c_str(), 0, &code));
+    std::unique_ptr<zip_t, ZipCloser> z(zip_open(utf8Path(file).c_str(), 0, &code));
     if (!z) throw FileError(file, "无法重新打开刚写入的文件以补充样式信息");
 
     // The buffers must live until zip_close has written them; a deque keeps them put.

@@ -26,6 +26,10 @@ struct PackagePatch {
     }
 };
 
+// A path as libxlsxwriter and libzip take it: UTF-8 on every platform (both convert it
+// to the wide form on Windows).
+std::string utf8Path(const std::filesystem::path& p);
+
 // Pure text edits, kept apart for testing.
 std::string patchStylesXml(std::string xml, const PackagePatch& patch);
 std::string patchWorkbookXml(std::string xml, const PackagePatch& patch);

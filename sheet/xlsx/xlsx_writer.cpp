@@ -103,7 +103,7 @@ public:
         // writer walking rows in order wants; libxlsxwriter cannot merge cells in it.
         lxw_workbook_options options{};
         options.constant_memory = merges ? LXW_FALSE : LXW_TRUE;
-        std::string path = m_file.string();
+        std::string path = utf8Path(m_file);
         m_wb.reset(workbook_new_opt(path.c_str(), &options));
         if (!m_wb) throw FileError(m_file, "无法创建 .xlsx 工作簿（内存不足）");
         m_formats.assign(m_book.styles().size(), nullptr);
