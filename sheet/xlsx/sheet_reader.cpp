@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <queue>
 
 #include "sheet/io.h"
 #include "sheet/xlsx/column_width.h"
@@ -385,6 +387,10 @@ private:
         info.style = styleFor(attr(atts, "style"));
         info.hidden = boolAttr(attr(atts, "hidden"), false);
         if (info == ColumnInfo{}) return;
+        // Column ranges do not overlap in a sound file; a pile of whole-sheet ranges
+        // would cost 16,384 writes each.
+        m_columnWrites += last - *lo + 1;
+        if (m_columnWrites > 16l * kMaxCols) fail("的列设置重叠过多，文件已损坏");
         for (long c = *lo; c <= last; ++c) m_ws.mutableColumn(static_cast<int>(c)) = info;
     }
 
@@ -449,19 +455,26 @@ private:
         m_cells.clear();
     }
 
-    // Overlapping merges make Excel repair the file; the first one stands.
+    // Overlapping merges make Excel repair the file; the first one (by row) stands.
+    // The merges kept that reach the current row are column-disjoint, so one look-up in
+    // a map by first column finds any overlap: a hostile file with a million merges
+    // costs n log n, not n squared.
     void mergeRanges() {
         std::stable_sort(m_merges.begin(), m_merges.end(),
                          [](const Range& a, const Range& b) { return a.firstRow < b.firstRow; });
         std::vector<Range>& out = m_ws.merges();
-        std::vector<size_t> active;  // indexes into out whose rows reach the current one
+        std::map<int, Range> active;         // by first column
+        using Expiry = std::pair<int, int>;  // last row, first column
+        std::priority_queue<Expiry, std::vector<Expiry>, std::greater<>> expiry;
         for (const Range& m : m_merges) {
-            std::erase_if(active, [&](size_t i) { return out[i].lastRow < m.firstRow; });
-            bool overlaps = std::any_of(active.begin(), active.end(), [&](size_t i) {
-                return !(out[i].lastCol < m.firstCol || out[i].firstCol > m.lastCol);
-            });
-            if (overlaps) continue;
-            active.push_back(out.size());
+            while (!expiry.empty() && expiry.top().first < m.firstRow) {
+                active.erase(expiry.top().second);
+                expiry.pop();
+            }
+            auto it = active.upper_bound(m.lastCol);
+            if (it != active.begin() && std::prev(it)->second.lastCol >= m.firstCol) continue;
+            active.emplace(m.firstCol, m);
+            expiry.emplace(m.lastRow, m.firstCol);
             out.push_back(m);
         }
     }
@@ -493,6 +506,7 @@ private:
     std::vector<Range> m_merges;
     bool m_sawView = false;
     bool m_inSheetData = false;
+    long m_columnWrites = 0;
     int m_customViews = 0;
     std::string m_header, m_footer;
     std::string* m_hf = nullptr;

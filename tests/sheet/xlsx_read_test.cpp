@@ -278,7 +278,8 @@ TEST(XlsxRead, HandMadePackageQuirks) {
         "<sheetViews><sheetView showGridLines=\"0\"/></sheetViews>"
         "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row></sheetData>"
         "<mergeCells><mergeCell ref=\"A1:B2\"/><mergeCell ref=\"B2:C3\"/><mergeCell ref=\"D1:D1\"/>"
-        "</mergeCells>"
+        "<mergeCell ref=\"F7:G8\"/><mergeCell ref=\"E5:F6\"/><mergeCell ref=\"A3:A4\"/>"
+        "<mergeCell ref=\"E1:E10\"/><mergeCell ref=\"C1:D2\"/></mergeCells>"
         "<pageSetup orientation=\"landscape\" paperSize=\"8\"/>"
         "<customSheetViews><customSheetView guid=\"{0}\"><pageSetup orientation=\"portrait\" "
         "paperSize=\"1\"/></customSheetView></customSheetViews>");
@@ -317,8 +318,11 @@ TEST(XlsxRead, HandMadePackageQuirks) {
     EXPECT_EQ(s.numFmt, "#,##0");
     EXPECT_EQ(book->styles().get(0).font.name, "Arial");
     EXPECT_FALSE(ws.showGridlines);
-    // Overlapping merges make Excel repair the file; the first stands, one-cell ones go.
-    EXPECT_EQ(ws.merges(), (std::vector<Range>{{1, 1, 2, 2}}));
+    // Overlapping merges make Excel repair the file; the first (by row) stands, one-cell
+    // ones go.
+    EXPECT_EQ(ws.merges(),
+              (std::vector<Range>{
+                  {1, 1, 2, 2}, {1, 5, 10, 5}, {1, 3, 2, 4}, {3, 1, 4, 1}, {7, 6, 8, 7}}));
     EXPECT_EQ(ws.pageSetup.orientation, Orientation::Landscape);
     EXPECT_EQ(ws.pageSetup.paperSize, 8);
 }
