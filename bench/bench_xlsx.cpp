@@ -195,11 +195,11 @@ void BM_ReadOurs(benchmark::State& state) {
     record(state.range(0) ? "read ours shared" : "read ours inline", state, total);
 }
 
-void BM_ReadOpenpyxlReadOnly(benchmark::State& state) {
-    const fs::path& f = sourceFile(static_cast<int>(state.range(0))).file;
+// Runs one python step per iteration, timed by python itself.
+void pythonBenchmark(benchmark::State& state, const std::string& args, const char* name) {
     Seconds total;
     for (auto _ : state) {
-        Seconds s = python("read '" + f.string() + "'");
+        Seconds s = python(args);
         if (s.wall < 0) {
             state.SkipWithError("/usr/bin/python3 with openpyxl is not available");
             return;
@@ -208,7 +208,13 @@ void BM_ReadOpenpyxlReadOnly(benchmark::State& state) {
         total.wall += s.wall;
         total.cpu += s.cpu;
     }
-    record(state.range(0) ? "read openpyxl shared" : "read openpyxl inline", state, total);
+    record(name, state, total);
+}
+
+void BM_ReadOpenpyxlReadOnly(benchmark::State& state) {
+    const fs::path& f = sourceFile(static_cast<int>(state.range(0))).file;
+    pythonBenchmark(state, "read '" + f.string() + "'",
+                    state.range(0) ? "read openpyxl shared" : "read openpyxl inline");
 }
 
 void BM_WriteOurs(benchmark::State& state) {
@@ -225,19 +231,9 @@ void BM_WriteOurs(benchmark::State& state) {
 
 void BM_WriteOpenpyxlWriteOnly(benchmark::State& state) {
     const fs::path& f = sourceFile(0).file;
-    Seconds total;
-    for (auto _ : state) {
-        Seconds s =
-            python("write '" + f.string() + "' '" + (workDir() / "openpyxl.xlsx").string() + "'");
-        if (s.wall < 0) {
-            state.SkipWithError("/usr/bin/python3 with openpyxl is not available");
-            return;
-        }
-        state.SetIterationTime(s.wall);
-        total.wall += s.wall;
-        total.cpu += s.cpu;
-    }
-    record("write openpyxl", state, total);
+    pythonBenchmark(state,
+                    "write '" + f.string() + "' '" + (workDir() / "openpyxl.xlsx").string() + "'",
+                    "write openpyxl");
 }
 
 // The same cells, formats and options, through libxlsxwriter's C API from plain arrays.
