@@ -307,20 +307,25 @@ private:
         }
     }
 
+    // BIFF5 and BIFF8 XF records share their first seven bytes.
+    static void readXfHead(std::string_view d, XfRaw& x) {
+        x.font = rd16(d, 0);
+        x.format = rd16(d, 2);
+        uint16_t prot = rd16(d, 4);
+        x.locked = prot & 1;
+        x.hidden = prot & 2;
+        x.prefix = prot & 8;
+        uint8_t al = static_cast<uint8_t>(d[6]);
+        x.hAlign = al & 7;
+        x.wrap = al & 8;
+        x.vAlign = (al >> 4) & 7;
+    }
+
     void readXf(uint16_t code, std::string_view d) {
         XfRaw x;
         if (code == rec::Xf && m_version == 8) {
             if (d.size() < 20) return;
-            x.font = rd16(d, 0);
-            x.format = rd16(d, 2);
-            uint16_t prot = rd16(d, 4);
-            x.locked = prot & 1;
-            x.hidden = prot & 2;
-            x.prefix = prot & 8;
-            uint8_t al = static_cast<uint8_t>(d[6]);
-            x.hAlign = al & 7;
-            x.wrap = al & 8;
-            x.vAlign = (al >> 4) & 7;
+            readXfHead(d, x);
             x.rotation = static_cast<uint8_t>(d[7]);
             uint8_t ind = static_cast<uint8_t>(d[8]);
             x.indent = ind & 0x0F;
@@ -340,16 +345,7 @@ private:
             x.back = (fill >> 7) & 0x7F;
         } else if (code == rec::Xf) {  // BIFF5/7
             if (d.size() < 16) return;
-            x.font = rd16(d, 0);
-            x.format = rd16(d, 2);
-            uint16_t prot = rd16(d, 4);
-            x.locked = prot & 1;
-            x.hidden = prot & 2;
-            x.prefix = prot & 8;
-            uint8_t al = static_cast<uint8_t>(d[6]);
-            x.hAlign = al & 7;
-            x.wrap = al & 8;
-            x.vAlign = (al >> 4) & 7;
+            readXfHead(d, x);
             static constexpr uint8_t kOrient[] = {0, 255, 90, 180};
             x.rotation = kOrient[static_cast<uint8_t>(d[7]) & 3];
             uint32_t f = rd32(d, 8), b = rd32(d, 12);
