@@ -21,10 +21,6 @@ namespace {
 constexpr const char* kPackFolderName = "盘点数据打包";
 constexpr const char* kBackupFolderName = "盘点备份";
 
-void say(const PackLog& log, LogLevel level, std::string_view text) {
-    if (log) log(level, text);
-}
-
 std::string compactStamp(const frame::LocalTime& t) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d%02d%02d_%02d%02d%02d", t.year, t.month, t.day, t.hour,
@@ -43,7 +39,7 @@ bool endsWithSeparator(std::string_view s) {
 }
 
 // 询问保存位置: the archive's full path, or nothing when the user gives none.
-std::optional<fs::path> askArchivePath(frame::StepContext& ctx, const PackLog& log) {
+std::optional<fs::path> askArchivePath(frame::StepContext& ctx, const OptionalLog& log) {
     const std::string defaultFolder =
         displayFolder(ctx.driveD / frame::pathFromUtf8(kPackFolderName));
 #ifdef _WIN32
@@ -54,7 +50,7 @@ std::optional<fs::path> askArchivePath(frame::StepContext& ctx, const PackLog& l
     std::optional<std::string> answer =
         ctx.dialogs.input({boxLines({"请输入保存路径：", example}), "保存位置", defaultFolder});
     if (!answer || answer->empty()) {
-        say(log, LogLevel::Info, "用户取消选择保存位置");
+        logTo(log, LogLevel::Info, "用户取消选择保存位置");
         return std::nullopt;
     }
     std::string folderText = *answer;
@@ -63,7 +59,7 @@ std::optional<fs::path> askArchivePath(frame::StepContext& ctx, const PackLog& l
     std::error_code ignore;
     fs::create_directories(folder, ignore);  // a failure shows when the archive is written
     const fs::path archive = folder / frame::pathFromUtf8(ctx.store.folderName + ".zip");
-    say(log, LogLevel::Info, "选择保存位置: " + frame::displayPath(archive));
+    logTo(log, LogLevel::Info, "选择保存位置: " + frame::displayPath(archive));
     return archive;
 }
 
@@ -74,28 +70,28 @@ std::string skippedLines(const std::vector<frame::SkippedFile>& skipped) {
     return out;
 }
 
-void logSkipped(const PackLog& log, const std::vector<frame::SkippedFile>& skipped) {
+void logSkipped(const OptionalLog& log, const std::vector<frame::SkippedFile>& skipped) {
     for (const frame::SkippedFile& s : skipped)
-        say(log, LogLevel::Warning,
-            "无法读取文件，未打包: " + frame::displayPath(s.file) + " - " + s.reason);
+        logTo(log, LogLevel::Warning,
+              "无法读取文件，未打包: " + frame::displayPath(s.file) + " - " + s.reason);
 }
 
 // The archive written directly. Fails (false) when the results folder holds no file or
 // the archive cannot be written completely.
-bool writeArchive(const PackLog& log, const fs::path& results, const fs::path& archive,
+bool writeArchive(const OptionalLog& log, const fs::path& results, const fs::path& archive,
                   std::vector<frame::SkippedFile>& skipped) {
     try {
         std::error_code ec;
         if (!fs::is_directory(results, ec) || frame::filesBelow(results).empty()) return false;
-        say(log, LogLevel::Info, "创建标准ZIP文件成功");
+        logTo(log, LogLevel::Info, "创建标准ZIP文件成功");
         frame::PackResult packed = frame::packFolder(results, archive);
         skipped = std::move(packed.skipped);
         logSkipped(log, skipped);
         const bool ok = fs::is_regular_file(archive, ec);
-        say(log, LogLevel::Info, std::string("VBA压缩完成: ") + (ok ? "True" : "False"));
+        logTo(log, LogLevel::Info, std::string("VBA压缩完成: ") + (ok ? "True" : "False"));
         return ok;
     } catch (...) {
-        say(log, LogLevel::Error, "VBA压缩失败: " + describeCurrentFailure().description);
+        logTo(log, LogLevel::Error, "VBA压缩失败: " + describeCurrentFailure().description);
         return false;
     }
 }
@@ -119,7 +115,7 @@ void copyTree(const fs::path& from, const fs::path& to, std::vector<frame::Skipp
 }
 
 // The backup copy the user zips by hand; the backup folder, or nothing.
-std::optional<fs::path> backupResults(frame::StepContext& ctx, const PackLog& log,
+std::optional<fs::path> backupResults(frame::StepContext& ctx, const OptionalLog& log,
                                       const fs::path& results,
                                       std::vector<frame::SkippedFile>& skipped) {
     const fs::path root = ctx.driveD / frame::pathFromUtf8(kBackupFolderName);
@@ -131,14 +127,14 @@ std::optional<fs::path> backupResults(frame::StepContext& ctx, const PackLog& lo
         frame::createFolder(backup);
         std::error_code ec;
         if (!fs::is_directory(results, ec)) {
-            say(log, LogLevel::Error, "处理结果文件夹不存在");
+            logTo(log, LogLevel::Error, "处理结果文件夹不存在");
             return std::nullopt;
         }
         copyTree(results, backup, skipped);
         logSkipped(log, skipped);
-        say(log, LogLevel::Info, "创建备份文件夹成功: " + shown);
+        logTo(log, LogLevel::Info, "创建备份文件夹成功: " + shown);
     } catch (...) {
-        say(log, LogLevel::Error, "创建备份文件夹失败: " + describeCurrentFailure().description);
+        logTo(log, LogLevel::Error, "创建备份文件夹失败: " + describeCurrentFailure().description);
         return std::nullopt;
     }
 
@@ -154,19 +150,19 @@ std::optional<fs::path> backupResults(frame::StepContext& ctx, const PackLog& lo
         } catch (...) {
             // Showing the folder is a convenience; the backup is made either way.
         }
-        say(log, LogLevel::Info, "用户选择手动压缩，打开备份文件夹");
+        logTo(log, LogLevel::Info, "用户选择手动压缩，打开备份文件夹");
         return backup;
     }
     if (answer == BoxAnswer::No) {
-        say(log, LogLevel::Info, "用户选择使用备份文件夹");
+        logTo(log, LogLevel::Info, "用户选择使用备份文件夹");
         return backup;
     }
-    say(log, LogLevel::Info, "用户取消操作");
+    logTo(log, LogLevel::Info, "用户取消操作");
     return std::nullopt;
 }
 
 // 打包结果文件夹: the archive, else the backup folder, else nothing.
-std::optional<fs::path> packFolderWithFallback(frame::StepContext& ctx, const PackLog& log,
+std::optional<fs::path> packFolderWithFallback(frame::StepContext& ctx, const OptionalLog& log,
                                                const fs::path& archive,
                                                std::vector<frame::SkippedFile>& skipped) {
     try {
@@ -175,7 +171,7 @@ std::optional<fs::path> packFolderWithFallback(frame::StepContext& ctx, const Pa
         skipped.clear();
         return backupResults(ctx, log, results, skipped);
     } catch (...) {
-        say(log, LogLevel::Error, "增强打包方法失败: " + describeCurrentFailure().description);
+        logTo(log, LogLevel::Error, "增强打包方法失败: " + describeCurrentFailure().description);
         return std::nullopt;
     }
 }
@@ -197,12 +193,12 @@ std::string fileSizeText(const fs::path& path) {
     return sizeText(ec ? 0 : size);
 }
 
-void packResults(frame::StepContext& ctx, const PackLog& log) {
-    say(log, LogLevel::Info, "开始执行第七步：打包盘点文件功能");
+void packResults(frame::StepContext& ctx, const OptionalLog& log) {
+    logTo(log, LogLevel::Info, "开始执行第七步：打包盘点文件功能");
     try {
         std::error_code ec;
         if (ctx.store.folderPath.empty() || !fs::is_directory(ctx.store.folderPath, ec)) {
-            say(log, LogLevel::Error, "未创建主文件夹，请先执行第一步");
+            logTo(log, LogLevel::Error, "未创建主文件夹，请先执行第一步");
             ctx.dialogs.warning("请先执行第一步生成盘点文件夹！");
             return;
         }
@@ -212,13 +208,13 @@ void packResults(frame::StepContext& ctx, const PackLog& log) {
         std::vector<frame::SkippedFile> skipped;
         const std::optional<fs::path> result = packFolderWithFallback(ctx, log, *archive, skipped);
         if (!result) {
-            say(log, LogLevel::Error, "打包失败");
+            logTo(log, LogLevel::Error, "打包失败");
             ctx.dialogs.warning("打包失败，请尝试手动复制文件。", "提示");
             return;
         }
         const std::string shown =
             fs::is_directory(*result, ec) ? displayFolder(*result) : frame::displayPath(*result);
-        say(log, LogLevel::Success, "打包完成: " + shown);
+        logTo(log, LogLevel::Success, "打包完成: " + shown);
         std::string text = boxLines(
             {"打包完成！", "", "文件已保存到：" + shown, "文件大小：" + fileSizeText(*result)});
         if (!skipped.empty())
@@ -231,15 +227,15 @@ void packResults(frame::StepContext& ctx, const PackLog& log) {
             // the packing.
             try {
                 ctx.shell.selectFile(*result);
-                say(log, LogLevel::Info, "用户选择打开文件夹");
+                logTo(log, LogLevel::Info, "用户选择打开文件夹");
             } catch (...) {
-                say(log, LogLevel::Warning,
-                    "打开文件夹失败: " + describeCurrentFailure().description);
+                logTo(log, LogLevel::Warning,
+                      "打开文件夹失败: " + describeCurrentFailure().description);
             }
         }
     } catch (...) {
         const std::string reason = describeCurrentFailure().description;
-        say(log, LogLevel::Error, "打包盘点文件失败: " + reason);
+        logTo(log, LogLevel::Error, "打包盘点文件失败: " + reason);
         ctx.dialogs.error("错误：" + reason, "错误");
         ctx.setStatus("打包失败", frame::kRed);
     }

@@ -7,19 +7,15 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <string_view>
 
 #include "frame/run_log.h"
 #include "frame/step_context.h"
+#include "stocktake_edt/step_common.h"
 
 namespace tandorel::edt {
 
-// Where a packing run logs; empty for a window that logs none of it.
-using PackLog = std::function<void(frame::LogLevel, std::string_view)>;
-
-void packResults(frame::StepContext& ctx, const PackLog& log);
+void packResults(frame::StepContext& ctx, const OptionalLog& log);
 // The E店通 step: packResults with the window's levelled log.
 void packStocktakeFiles(frame::EdtStepContext& ctx);
 
