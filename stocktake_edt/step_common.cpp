@@ -14,15 +14,7 @@ namespace tandorel::edt {
 namespace fs = std::filesystem;
 
 fs::path under(const fs::path& base, std::string_view relative) {
-    fs::path p = base;
-    size_t start = 0;
-    while (start <= relative.size()) {
-        size_t slash = relative.find('/', start);
-        if (slash == std::string_view::npos) slash = relative.size();
-        if (slash > start) p /= frame::pathFromUtf8(relative.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return p;
+    return frame::pathBelow(base, relative);
 }
 
 std::string displayRelative(std::string_view relative) {
