@@ -6,6 +6,7 @@ void bindEdtSteps(EdtWindow& window) {
     window.bindStep(kMakeFolderButton, createStocktakeFolder);
     window.bindStep(kMergePreCountButton, mergePreCountSheets);
     window.bindStep(kShelfTableButton, buildShelfTable);
+    window.bindStep(kFirstCountButton, reviewFirstCount);
 }
 
 }  // namespace tandorel::edt

@@ -34,6 +34,9 @@ std::string displayRelative(std::string_view relative);
 // A folder as the messages show it: its path and a trailing separator.
 std::string displayFolder(const std::filesystem::path& folder);
 
+// The run's date and time as titles show it: "yyyy-mm-dd hh:mm".
+std::string minuteStamp(const frame::LocalTime& t);
+
 // Message-box lines joined with CR LF.
 std::string boxLines(std::initializer_list<std::string_view> lines);
 
@@ -50,6 +53,10 @@ struct FailureInfo {
 FailureInfo describeFailure(const std::exception& e);
 // Describes the exception being handled (call inside a catch block).
 FailureInfo describeCurrentFailure();
+
+// Writes a text file (UTF-8 in, the stores' code page out) under a temporary name and
+// moves it over `file`: an earlier file is replaced only once the new one is complete.
+void replaceTextFile(const std::filesystem::path& file, std::string_view text);
 
 // True when the name ends in ".xls", letter case ignored (".xlsx" does not).
 bool hasXlsExtension(std::string_view fileName);
