@@ -4,8 +4,6 @@
 
 namespace tandorel::archive {
 
-using sheet::CellType;
-
 std::string trimBlanks(std::string_view s) {
     const size_t b = s.find_first_not_of(' ');
     if (b == std::string_view::npos) return {};
@@ -14,19 +12,7 @@ std::string trimBlanks(std::string_view s) {
 }
 
 std::string cellText(const sheet::Value& v) {
-    switch (v.type) {
-        case CellType::Empty:
-            return {};
-        case CellType::Text:
-            return v.text;
-        case CellType::Boolean:
-            return v.boolean ? "True" : "False";
-        case CellType::Error:
-            return std::string(sheet::errorText(v.error));
-        case CellType::Number:
-            return sheet::plainNumber(v.number);
-    }
-    return {};
+    return sheet::valueAsText(v);
 }
 
 std::string trimmedCellText(const sheet::Value& v) {

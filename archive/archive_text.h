@@ -12,7 +12,7 @@ namespace tandorel::archive {
 std::string trimBlanks(std::string_view s);
 
 // A cell's value as text: text as stored, a number in full (6901234567892, 12.5), a
-// boolean as True/False, an error as its text; "" for an empty cell. Item codes that an
+// boolean as TRUE/FALSE, an error as its text; "" for an empty cell. Item codes that an
 // export stored as numbers thus keep every digit.
 std::string cellText(const sheet::Value& v);
 // cellText, trimmed.
