@@ -103,7 +103,6 @@ Combinations buildCombinations(const sheet::Worksheet& exportSheet,
     Combinations out;
     out.book = sheet::Workbook::create();
     sheet::Worksheet& ws = out.book->sheet(0);
-    sheet::setColumnNumberFormat(ws, 1, 3, "@");
     ws.setText(1, 1, "主商品货号");
     ws.setText(1, 2, "成分商品货号");
     ws.setText(1, 3, "成分数量");
@@ -140,6 +139,7 @@ Combinations buildCombinations(const sheet::Worksheet& exportSheet,
             log("生成组合关系：" + tail);
         }
     }
+    sheet::setColumnNumberFormat(ws, 1, 3, "@");
     out.written = row - 1;
     if (out.written >= 1) gridAndCentre(ws, {1, 1, row, 3}, {2, 1, row, 3});
     return out;
@@ -149,7 +149,6 @@ PackList buildPackList(const sheet::Worksheet& relations, int lastRow) {
     PackList out;
     out.book = sheet::Workbook::create();
     sheet::Worksheet& ws = out.book->sheet(0);
-    sheet::setColumnNumberFormat(ws, 1, 2, "@");
     ws.setText(1, 1, "行号");
     ws.setText(1, 2, "货号");
     dressHeader(ws, {1, 1, 1, 2});
@@ -163,6 +162,7 @@ PackList buildPackList(const sheet::Worksheet& relations, int lastRow) {
         ws.setNumber(row, 1, row - 1);
         ws.setText(row, 2, pack);
     }
+    sheet::setColumnNumberFormat(ws, 1, 2, "@");
     out.packs = row - 1;
     ws.setColumnWidth(1, 10);
     ws.setColumnWidth(2, 20);

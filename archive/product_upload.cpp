@@ -85,7 +85,6 @@ UploadCounts buildProductUpload(sheet::Worksheet& table, const sheet::Worksheet&
     log("第六步：新增O列并匹配供应商编码...");
     sheet::insertColumns(table, 15);
     table.setText(2, 15, "供应商编码");
-    sheet::setColumnNumberFormat(table, 15, 15, "@");
     dressHeader(table, {2, 15, 2, 15});
     const int n = lastRowOf(table, 1);
     log("正在匹配供应商编码...");
@@ -99,6 +98,7 @@ UploadCounts buildProductUpload(sheet::Worksheet& table, const sheet::Worksheet&
         table.setText(r, 15, found->second);
         ++counts.supplierHits;
     }
+    sheet::setColumnNumberFormat(table, 15, 15, "@");
     log("供应商编码匹配完成：成功匹配 " + std::to_string(counts.supplierHits) + " 个");
 
     log("第七步：新增P到Y列并匹配系统商品数据...");
@@ -108,7 +108,6 @@ UploadCounts buildProductUpload(sheet::Worksheet& table, const sheet::Worksheet&
         table.setText(2, col, kAttributeHeaders[i]);
     }
     dressHeader(table, {2, 16, 2, 25});
-    sheet::setColumnNumberFormat(table, 16, 25, "@");
     log("正在匹配系统商品数据...");
     for (int r = 3; r <= n; ++r) {
         const std::string code = cleaned(valueText(table, r, 1));
@@ -118,6 +117,7 @@ UploadCounts buildProductUpload(sheet::Worksheet& table, const sheet::Worksheet&
             setTextCell(table, r, 16 + static_cast<int>(f), found->second[f]);
         ++counts.attributeHits;
     }
+    sheet::setColumnNumberFormat(table, 16, 25, "@");
     log("系统商品数据匹配完成：成功匹配 " + std::to_string(counts.attributeHits) + " 个");
 
     // The export's own 产地 is dropped: the table's 产地 in G is the one the store checked.

@@ -101,7 +101,6 @@ SupplierData buildSupplierData(const sheet::Worksheet& exportSheet,
     for (int c = 0; c < 8; ++c) ws.setText(1, c + 1, headers[c]);
     sheet::setFill(ws, {1, 1, 1, 8}, sheet::Fill::solidColor(0xFFC000));
     sheet::setFont(ws, {1, 1, 1, 8}, {.bold = true, .color = 0x000000});
-    sheet::setColumnNumberFormat(ws, 1, 1, "@");
     int row = 1;
     for (const std::string& name : names) {
         ++row;
@@ -117,6 +116,7 @@ SupplierData buildSupplierData(const sheet::Worksheet& exportSheet,
         log("*** 成功匹配供应商：'" + name + "' - 编码: '" + record[0] + "' ***");
     }
     const int last = row;
+    sheet::setColumnNumberFormat(ws, 1, 1, "@");
 
     if (last < 2) {
         log("没有数据需要排序");
@@ -128,7 +128,6 @@ SupplierData buildSupplierData(const sheet::Worksheet& exportSheet,
         log("正在添加新编码列...");
         ws.setText(1, 9, "新编码");
         dressHeader(ws, {1, 9, 1, 9});
-        sheet::setColumnNumberFormat(ws, 9, 9, "@");
         SupplierCodes codes;
         for (int r = 2; r <= last; ++r) {
             const std::string mode = trimmedCellText(ws.value(r, 8));
@@ -145,6 +144,7 @@ SupplierData buildSupplierData(const sheet::Worksheet& exportSheet,
                 log("警告：经营方式 '" + mode + "' 的供应商超过 1000 个，新编码 " + code.text +
                     " 已进入下一编码段");
         }
+        sheet::setColumnNumberFormat(ws, 9, 9, "@");
         ws.setColumnWidth(9, 12);
         for (int r = 2; r <= last; ++r)
             if (r % 2 == 0) sheet::setFill(ws, {r, 9, r, 9}, sheet::Fill::solidColor(kBand));

@@ -48,8 +48,6 @@ StorePrices buildStorePrices(const sheet::Worksheet& products, const sheet::Work
                              "会员价",   "最低售价", "批发价"};
     for (int c = 0; c < 7; ++c) ws.setText(1, c + 1, headers[c]);
     dressHeader(ws, {1, 1, 1, 7});
-    sheet::setColumnNumberFormat(ws, 1, 2, "@");
-    sheet::setColumnNumberFormat(ws, 3, 7, "0.00");
     ws.setColumnWidth(1, 12);
     ws.setColumnWidth(2, 15);
     for (int c = 3; c <= 7; ++c) ws.setColumnWidth(c, 10);
@@ -74,6 +72,9 @@ StorePrices buildStorePrices(const sheet::Worksheet& products, const sheet::Work
         if (out.baseRows <= 5)
             log("提取基础数据：货号=" + code + "，进货价=" + cost + "，零售价=" + retail);
     }
+    // Formats after the rows: a cell written later would not take its column's format.
+    sheet::setColumnNumberFormat(ws, 1, 2, "@");
+    sheet::setColumnNumberFormat(ws, 3, 7, "0.00");
     logRest(log, out.baseRows, "条基础数据");
     log("基础数据提取完成：共 " + std::to_string(out.baseRows) + " 个有效货号");
 
@@ -179,9 +180,6 @@ SupplierRelations buildSupplierRelations(const sheet::Worksheet& supplierData,
     sheet::Worksheet& ws = out.book->sheet(0);
     out.book->renameSheet(ws, "Sheet2");
     log("主工作表已重命名为Sheet2");
-    sheet::setColumnNumberFormat(ws, 1, 3, "@");
-    sheet::setColumnNumberFormat(ws, 4, 4, "0.00");
-    sheet::setColumnNumberFormat(ws, 5, 5, "@");
     const char* headers[] = {"门店编码", "供应商编码", "货号", "约定价", "供应商名称"};
     for (int c = 0; c < 5; ++c) ws.setText(1, c + 1, headers[c]);
     dressHeader(ws, {1, 1, 1, 5});
@@ -217,6 +215,9 @@ SupplierRelations buildSupplierRelations(const sheet::Worksheet& supplierData,
                 "，约定价=0");
     }
     const int last = row;
+    sheet::setColumnNumberFormat(ws, 1, 3, "@");
+    sheet::setColumnNumberFormat(ws, 4, 4, "0.00");
+    sheet::setColumnNumberFormat(ws, 5, 5, "@");
     logRest(log, out.rows, "条数据");
     log("数据处理统计：");
     log("- 商品档案有效数据：" + std::to_string(out.rows) + " 条");
@@ -290,8 +291,6 @@ InitialStock buildInitialStock(const sheet::Worksheet& stock, const sheet::Works
 
     out.book = sheet::Workbook::create();
     sheet::Worksheet& ws = out.book->sheet(0);
-    sheet::setColumnNumberFormat(ws, 1, 2, "@");
-    sheet::setColumnNumberFormat(ws, 3, 3, "0");
     ws.setText(1, 1, "门店编码");
     ws.setText(1, 2, "货号");
     ws.setText(1, 3, "库存数量");
@@ -328,6 +327,8 @@ InitialStock buildInitialStock(const sheet::Worksheet& stock, const sheet::Works
         if (out.rows <= 5)
             log("生成数据：货号=" + item + "，库存数量=" + sheet::plainNumber(quantity));
     }
+    sheet::setColumnNumberFormat(ws, 1, 2, "@");
+    sheet::setColumnNumberFormat(ws, 3, 3, "0");
     logRest(log, out.rows, "条数据");
     log("数据处理统计：");
     log("- 商品档案有效货号：" + std::to_string(out.rows) + " 个");
@@ -339,9 +340,9 @@ InitialStock buildInitialStock(const sheet::Worksheet& stock, const sheet::Works
         out.unmatchedList = sheet::Workbook::create();
         sheet::Worksheet& list = out.unmatchedList->sheet(0);
         sheet::copyRows(products, 1, 2, list, 1, sheet::Paste::All);
-        sheet::setColumnNumberFormat(list, 3, 3, "@");
         int to = 2;
         for (int r : unmatchedRows) sheet::copyRows(products, r, r, list, ++to, sheet::Paste::All);
+        sheet::setColumnNumberFormat(list, 3, 3, "@");
         sheet::setBorders(list, {1, 1, to, 18}, {sheet::BorderStyle::Thin, 0x000000},
                           sheet::kAllBorders);
     }
