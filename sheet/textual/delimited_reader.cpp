@@ -69,7 +69,7 @@ char detectDelimiter(std::string_view s) {
     // The first lines decide; a sample keeps detection cheap on large files.
     constexpr size_t kSampleRecords = 50;
     char best = 0;
-    size_t bestAgreeing = 0;
+    size_t bestAgreeing = 0, bestCount = 0;
     std::vector<std::string> fields;
     for (char delim : kCandidates) {
         size_t pos = 0, firstCount = 0, agreeing = 0, seen = 0;
@@ -79,9 +79,13 @@ char detectDelimiter(std::string_view s) {
             if (firstCount == 0) firstCount = fields.size();
             if (fields.size() == firstCount) ++agreeing;
         }
-        if (firstCount > 1 && agreeing > bestAgreeing) {
+        // The separator that splits the most lines alike wins; between equals, the one
+        // giving more columns (a comma inside semicolon-separated fields is data).
+        if (firstCount > 1 &&
+            (agreeing > bestAgreeing || (agreeing == bestAgreeing && firstCount > bestCount))) {
             best = delim;
             bestAgreeing = agreeing;
+            bestCount = firstCount;
         }
     }
     return best;

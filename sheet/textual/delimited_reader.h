@@ -1,9 +1,10 @@
 #pragma once
 // Delimited text (CSV, tab-separated) that exporters save as ".xls". The separator is
 // told from the first lines: tab, comma, semicolon or "|", whichever splits them into the
-// same number of fields most often. Fields may be quoted ("" is a quote inside them, and
-// a quoted field may hold line breaks). Values follow Excel's typed-entry rules, quoted
-// or not, as Excel opens such a file; a leading apostrophe stays part of the text.
+// same number of fields most often (the one giving more fields between equals). Fields may be
+// quoted ("" is a quote inside them, and a quoted field may hold line breaks). Values follow
+// Excel's typed-entry rules, quoted or not, as Excel opens such a file; a leading apostrophe stays
+// part of the text.
 
 #include <filesystem>
 #include <memory>
