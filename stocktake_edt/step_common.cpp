@@ -1,8 +1,11 @@
 #include "stocktake_edt/step_common.h"
 
+#include <cstdio>
 #include <system_error>
 
 #include "frame/fs_util.h"
+#include "frame/run_log.h"
+#include "frame/text_file.h"
 #include "sheet/io.h"
 #include "sheet/text_util.h"
 
@@ -27,6 +30,25 @@ std::string displayRelative(std::string_view relative) {
 
 std::string displayFolder(const fs::path& folder) {
     return frame::displayPath(folder) + frame::nativeSeparator();
+}
+
+std::string minuteStamp(const frame::LocalTime& t) {
+    char hm[16];
+    std::snprintf(hm, sizeof hm, " %02d:%02d", t.hour, t.minute);
+    return frame::formatDate(t) + hm;
+}
+
+void replaceTextFile(const fs::path& file, std::string_view text) {
+    fs::path temp = file;
+    temp += ".tmp";
+    frame::writeTextFile(temp, text);
+    std::error_code renamed;
+    fs::rename(temp, file, renamed);
+    if (renamed) {
+        std::error_code ignore;
+        fs::remove(temp, ignore);
+        throw sheet::FileError(file, "无法替换文件：" + renamed.message());
+    }
 }
 
 std::string boxLines(std::initializer_list<std::string_view> lines) {
@@ -85,6 +107,10 @@ std::vector<fs::path> xlsFiles(const fs::path& folder) {
     for (const fs::path& p : frame::listFolder(folder, frame::EntryKind::Files))
         if (hasXlsExtension(frame::pathToUtf8(p.filename()))) out.push_back(p);
     return out;
+}
+
+void logTo(const OptionalLog& log, frame::LogLevel level, std::string_view text) {
+    if (log) log(level, text);
 }
 
 }  // namespace tandorel::edt
