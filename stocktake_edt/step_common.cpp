@@ -114,4 +114,8 @@ std::vector<fs::path> xlsFiles(const fs::path& folder) {
     return out;
 }
 
+void logTo(const OptionalLog& log, frame::LogLevel level, std::string_view text) {
+    if (log) log(level, text);
+}
+
 }  // namespace tandorel::edt
