@@ -23,7 +23,7 @@ std::string digitsAndCommas(std::string_view s) {
 
 // A cell's shown text with every blank removed.
 std::string cleanedShown(const sheet::Worksheet& ws, int row, int col) {
-    return trimBlanks(cleanedText(shownText(ws, row, col)));
+    return cleanedText(shownText(ws, row, col));
 }
 
 struct Pair {

@@ -15,10 +15,6 @@ namespace {
 std::string valueText(const sheet::Worksheet& ws, int row, int col) {
     return trimmedCellText(ws.value(row, col));
 }
-std::string cleaned(std::string_view s) {
-    return trimBlanks(cleanedText(s));
-}
-
 void logHeaders(const sheet::Worksheet& ws, const LineSink& log) {
     for (int c = 1; c <= 20; ++c) {
         const std::string header = valueText(ws, 2, c);
@@ -41,7 +37,7 @@ UploadCounts buildProductUpload(sheet::Worksheet& table, const sheet::Worksheet&
     log("第一步：正在读取供应商资料...");
     std::unordered_map<std::string, std::string> codes;
     for (int r = 2, n = lastRowOf(supplierData, 2); r <= n; ++r) {
-        const std::string name = cleaned(valueText(supplierData, r, 2));
+        const std::string name = cleanedText(valueText(supplierData, r, 2));
         const std::string code = valueText(supplierData, r, 1);
         if (!name.empty() && !code.empty()) codes.try_emplace(name, code);
     }
@@ -51,7 +47,7 @@ UploadCounts buildProductUpload(sheet::Worksheet& table, const sheet::Worksheet&
     const sheet::Worksheet& productExport = sheetNamedSheet1(exportBook, log, "系统导出商品工作表");
     std::unordered_map<std::string, std::array<std::string, 10>> attributes;
     for (int r = 3, n = lastRowOf(productExport, 1); r <= n; ++r) {
-        const std::string code = cleaned(valueText(productExport, r, 1));
+        const std::string code = cleanedText(valueText(productExport, r, 1));
         if (code.empty() || attributes.count(code)) continue;
         std::array<std::string, 10> record;
         for (size_t f = 0; f < record.size(); ++f)
@@ -89,7 +85,7 @@ UploadCounts buildProductUpload(sheet::Worksheet& table, const sheet::Worksheet&
     const int n = lastRowOf(table, 1);
     log("正在匹配供应商编码...");
     for (int r = 3; r <= n; ++r) {
-        const std::string name = cleaned(valueText(table, r, 11));
+        const std::string name = cleanedText(valueText(table, r, 11));
         auto found = name.empty() ? codes.end() : codes.find(name);
         if (found == codes.end()) {
             table.clearValue(r, 15);
@@ -110,7 +106,7 @@ UploadCounts buildProductUpload(sheet::Worksheet& table, const sheet::Worksheet&
     dressHeader(table, {2, 16, 2, 25});
     log("正在匹配系统商品数据...");
     for (int r = 3; r <= n; ++r) {
-        const std::string code = cleaned(valueText(table, r, 1));
+        const std::string code = cleanedText(valueText(table, r, 1));
         auto found = code.empty() ? attributes.end() : attributes.find(code);
         if (found == attributes.end()) continue;
         for (size_t f = 0; f < found->second.size(); ++f)

@@ -85,7 +85,7 @@ SupplierData buildSupplierData(const sheet::Worksheet& exportSheet,
     for (int r = 3; r <= m; ++r) {
         const std::string raw = trimmedCellText(products.value(r, 14));
         if (raw.empty() || raw == "主供应商名称") continue;
-        const std::string name = trimBlanks(cleanedText(raw));
+        const std::string name = cleanedText(raw);
         if (name.empty() || !seen.insert(name).second) continue;
         names.push_back(name);
         log("提取唯一供应商：第 " + std::to_string(r) + " 行 - 名称: '" + name + "'");

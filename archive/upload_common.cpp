@@ -103,16 +103,4 @@ void setTextCell(sheet::Worksheet& ws, int row, int col, std::string_view text) 
     ws.setText(row, col, text);
 }
 
-void printTableFile(frame::ArchiveStepContext& ctx, const fs::path& file) {
-    try {
-        ctx.printer.printWorkbook(file);
-        ctx.log.write("打印任务已发送");
-        ctx.dialogs.info("打印任务已发送到打印机！", "打印");
-    } catch (...) {
-        const std::string reason = currentErrorText();
-        ctx.log.write("错误：打印时出错 - " + reason);
-        ctx.dialogs.warning("打印时出错：" + reason, "打印错误");
-    }
-}
-
 }  // namespace tandorel::archive

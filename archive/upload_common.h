@@ -53,8 +53,4 @@ void gridAndCentre(sheet::Worksheet& ws, const sheet::Range& grid, const sheet::
 // A text cell that stays text whatever it looks like.
 void setTextCell(sheet::Worksheet& ws, int row, int col, std::string_view text);
 
-// 打印表格文件: the saved workbook's active sheet to the default printer, with the
-// window's report lines and boxes. A failure is reported and never ends the step.
-void printTableFile(frame::ArchiveStepContext& ctx, const std::filesystem::path& file);
-
 }  // namespace tandorel::archive

@@ -85,10 +85,7 @@ StepEnd supplierData(frame::ArchiveStepContext& ctx, const ArchiveFolder& folder
         ctx.log.write("供应商资料处理完成！");
         ctx.log.write(count);
         ctx.log.write("输出文件：" + shown(output));
-        if (ctx.dialogs.message({frame::BoxIcon::Information, frame::BoxButtons::YesNo,
-                                 boxText({"供应商资料处理完成！", count, "是否立即打印？"}),
-                                 "打印确认"}) == frame::BoxAnswer::Yes)
-            printTableFile(ctx, output);
+        offerPrinting(ctx, boxText({"供应商资料处理完成！", count, "是否立即打印？"}), output);
     }
 
     // The folder is shown whether or not the table was saved, after the log is kept.

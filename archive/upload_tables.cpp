@@ -13,10 +13,6 @@ namespace tandorel::archive {
 
 namespace {
 
-std::string cleaned(std::string_view s) {
-    return trimBlanks(cleanedText(s));
-}
-
 // What Range.Text gives, untrimmed.
 std::string displayed(const sheet::Worksheet& ws, int row, int col) {
     if (ws.type(row, col) == sheet::CellType::Empty) return {};
@@ -85,9 +81,9 @@ StorePrices buildStorePrices(const sheet::Worksheet& products, const sheet::Work
     log("商品门店价格表最后一行：" + std::to_string(e));
     std::unordered_map<std::string, std::array<std::string, 5>> table;
     for (int r = 3; r <= e; ++r) {
-        if (cleaned(displayed(prices, r, 1)) != kStoreCode) continue;
+        if (cleanedText(displayed(prices, r, 1)) != kStoreCode) continue;
         const std::string raw = displayed(prices, r, 2);
-        const std::string key = cleaned(raw);
+        const std::string key = cleanedText(raw);
         if (key.empty()) continue;
         if (table.count(key)) {
             log("警告：货号 " + key + " 在价格表中重复，使用第一个匹配的值");
@@ -110,7 +106,7 @@ StorePrices buildStorePrices(const sheet::Worksheet& products, const sheet::Work
     const int last = row;
     for (int r = 2; r <= last; ++r) {
         const std::string code = displayed(ws, r, 2);
-        const std::string key = cleaned(code);
+        const std::string key = cleanedText(code);
         auto found = table.find(key);
         if (found == table.end()) {
             ++out.unmatched;
@@ -138,7 +134,7 @@ StorePrices buildStorePrices(const sheet::Worksheet& products, const sheet::Work
     for (int r = 2; r <= last; ++r) {
         const std::string code = displayed(ws, r, 2);
         if (!isTraceCode(code)) continue;
-        log(table.count(cleaned(code))
+        log(table.count(cleanedText(code))
                 ? "- 货号 " + code + "：已成功匹配价格数据"
                 : "- 货号 " + code + "：未匹配价格数据（使用商品档案中的价格）");
     }
@@ -155,7 +151,7 @@ SupplierRelations buildSupplierRelations(const sheet::Worksheet& supplierData,
     std::unordered_map<std::string, std::string> codes;
     int suppliers = 0;
     for (int r = 2; r <= n; ++r) {
-        const std::string name = cleaned(shownText(supplierData, r, 2));
+        const std::string name = cleanedText(shownText(supplierData, r, 2));
         const std::string code = shownText(supplierData, r, 1);
         if (name.empty() || code.empty()) continue;
         auto [it, fresh] = codes.try_emplace(name, code);
@@ -194,7 +190,7 @@ SupplierRelations buildSupplierRelations(const sheet::Worksheet& supplierData,
         if (item.empty() || supplier.empty()) continue;
         ++out.rows;
         std::string code;
-        if (auto found = codes.find(cleaned(supplier)); found != codes.end()) {
+        if (auto found = codes.find(cleanedText(supplier)); found != codes.end()) {
             code = found->second;
             ++out.matched;
             if (isTraceCode(item))
@@ -261,7 +257,7 @@ InitialStock buildInitialStock(const sheet::Worksheet& stock, const sheet::Works
     std::unordered_map<std::string, double> quantities;
     int entries = 0;
     for (int r = 2; r <= n; ++r) {
-        const std::string code = cleaned(shownText(stock, r, 3));
+        const std::string code = cleanedText(shownText(stock, r, 3));
         const std::string text = shownText(stock, r, 8);
         if (code.empty() || text.empty()) continue;
         double quantity = 0;
@@ -307,7 +303,7 @@ InitialStock buildInitialStock(const sheet::Worksheet& stock, const sheet::Works
         if (item.empty()) continue;
         ++out.rows;
         double quantity = 0;
-        if (auto found = quantities.find(cleaned(item)); found != quantities.end()) {
+        if (auto found = quantities.find(cleanedText(item)); found != quantities.end()) {
             quantity = found->second;
             ++out.matched;
             if (isTraceCode(item))

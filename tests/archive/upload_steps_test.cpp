@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "archive/supplier_data.h"
 #include "archive_fixture.h"
@@ -70,29 +71,6 @@ else:
             print(' | '.join(out))
 )";
 
-std::string json(const Rows& rows) {
-    std::string out = "[";
-    for (size_t r = 0; r < rows.size(); ++r) {
-        out += r ? ",[" : "[";
-        for (size_t c = 0; c < rows[r].size(); ++c) {
-            out += c ? "," : "";
-            const Cell& cell = rows[r][c];
-            if (const double* d = std::get_if<double>(&cell)) {
-                std::ostringstream n;
-                n.precision(17);
-                n << *d;
-                out += n.str();
-            } else if (const std::string* s = std::get_if<std::string>(&cell)) {
-                out += jsonQuote(*s);
-            } else {
-                out += "null";
-            }
-        }
-        out += "]";
-    }
-    return out + "]";
-}
-
 // One product row: 货号, 品名, 售价, 进价, 批发价, 主供应商名称, 经营方式.
 std::vector<Cell> product(const std::string& code, const std::string& supplier = "",
                           const std::string& retail = "3.5", const std::string& cost = "2.8") {
@@ -113,7 +91,7 @@ protected:
     fs::path upload(const std::string& name) { return sub("待上传新系统资料/" + name); }
     fs::path exported(const std::string& name) { return sub("系统导出/" + name); }
     void writeTable(const Rows& rows) {
-        const PyResult r = runPython(kWriteProductTable, {table().string(), json(rows)});
+        const PyResult r = runPython(kWriteProductTable, {table().string(), jsonRows(rows)});
         ASSERT_EQ(r.exitCode, 0) << r.out;
     }
     std::string dump(const fs::path& file) {
