@@ -6,6 +6,7 @@
 #include "app/launcher.h"
 #include "app/qt_dialogs.h"
 #include "app/qt_printer.h"
+#include "app/translations.h"
 #include "app/ui_font.h"
 #include "app/window_manager.h"
 #include "frame/fs_util.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     // Closing the launcher leaves the tool windows open; the last window ends the program.
     QApplication::setQuitOnLastWindowClosed(true);
     app::installUiFont();
+    app::installChineseTranslations(application);
 
     QCommandLineParser options;
     const QCommandLineOption driveD(QStringLiteral("drive-d"),

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 
 #include "app/modal.h"
 #include "app/qt_dialogs.h"
@@ -150,6 +151,41 @@ TEST(QtDialogs, InputBoxShowsPromptLinesAndDefaultAndReturnsTheAnswer) {
         dlg->reject();
     });
     EXPECT_EQ(dialogs.input({"?", "", "x"}), std::nullopt);
+}
+
+// Store staff read Chinese: the standard buttons carry Qt's Chinese texts, and the
+// underlined letters still answer a question from the keyboard.
+TEST(QtDialogs, StandardButtonsInChineseWithTheirKeys) {
+    QtDialogs dialogs;
+    QStringList texts;
+    test::onNextModal([&texts](QWidget* w) {
+        auto* mb = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(mb, nullptr);
+        for (auto b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+            texts << mb->button(b)->text();
+        QTest::keyClick(mb, Qt::Key_N);
+        // The box presses the button with an animated click: let it finish.
+        QTest::qWait(400);
+    });
+    EXPECT_EQ(dialogs.message({BoxIcon::Question, BoxButtons::YesNoCancel, "?", ""}), BoxAnswer::No);
+    EXPECT_EQ(texts, (QStringList{QString::fromUtf8("是(&Y)"), QString::fromUtf8("否(&N)"),
+                                  QString::fromUtf8("取消")}));
+
+    test::onNextModal([](QWidget* w) {
+        QTest::keyClick(w, Qt::Key_Y);
+        QTest::qWait(400);
+    });
+    EXPECT_EQ(dialogs.message({BoxIcon::Question, BoxButtons::YesNo, "?", ""}), BoxAnswer::Yes);
+
+    QString ok;
+    test::onNextModal([&ok](QWidget* w) {
+        auto* mb = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(mb, nullptr);
+        ok = mb->button(QMessageBox::Ok)->text();
+        mb->button(QMessageBox::Ok)->click();
+    });
+    dialogs.info("完成");
+    EXPECT_EQ(ok, QString::fromUtf8("确定"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include "app/translations.h"
 #include "app/ui_font.h"
 
 namespace {
@@ -15,6 +16,7 @@ public:
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         m_app = new QApplication(m_argc, m_argv);
         tandorel::app::installUiFont();
+        tandorel::app::installChineseTranslations(*m_app);
     }
     void TearDown() override {
         delete m_app;
