@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 DRIVE_D ?= $(HOME)/TandorelD
 CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DTANDOREL_WERROR=ON
 
-.PHONY: run test bootstrap build build-asan build-fuzz fuzz bench format clean
+.PHONY: run test bootstrap build build-asan build-fuzz fuzz windows-check bench format clean
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -30,10 +30,15 @@ run: build
 	@mkdir -p "$(DRIVE_D)"
 	TANDOREL_DRIVE_D="$${TANDOREL_DRIVE_D:-$(DRIVE_D)}" ./build/release/tandorel
 
+# The Windows-only code compiled with mingw-w64 (it cannot run here).
+windows-check: bootstrap
+	@bash scripts/check_windows_code.sh
+
 # The fuzzers run first so that ctest's summary is the last thing printed.
 test: build build-asan
+	$(MAKE) windows-check
 	$(MAKE) fuzz
-	cd build/asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd build/asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	cd build/release && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: build

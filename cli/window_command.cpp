@@ -157,7 +157,8 @@ public:
     fs::path desktopFolder() override { return m_desktop ? *m_desktop : m_real.desktopFolder(); }
     void createShortcut(const Shortcut& s) override {
         m_real.createShortcut(s);
-        say("shell: shortcut " + displayPath(s.file) + " -> " + displayPath(s.target));
+        say("shell: shortcut " + displayPath(RealShell::shortcutFile(s)) + " -> " +
+            displayPath(s.target));
     }
     void openFolder(const fs::path& folder, bool wait) override {
         say(std::string("shell: open folder ") + displayPath(folder) + (wait ? " (wait)" : ""));

@@ -1,7 +1,5 @@
 #include "frame/shell_lnk.h"
 
-#include <unicode/unistr.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -42,9 +40,45 @@ void set32(std::string& out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
+// UTF-8 to UTF-16 without a library, so that this file builds on Windows alone; a
+// malformed sequence becomes U+FFFD, as the shell would show it.
 std::u16string utf16(const std::string& utf8) {
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(utf8);
-    return std::u16string(u.getBuffer(), u.getBuffer() + u.length());
+    std::u16string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
+        char32_t cp = 0xFFFD;
+        int extra = 0;
+        char32_t min = 0;
+        if (*p < 0x80) {
+            cp = *p;
+        } else if ((*p & 0xE0) == 0xC0) {
+            cp = *p & 0x1F, extra = 1, min = 0x80;
+        } else if ((*p & 0xF0) == 0xE0) {
+            cp = *p & 0x0F, extra = 2, min = 0x800;
+        } else if ((*p & 0xF8) == 0xF0) {
+            cp = *p & 0x07, extra = 3, min = 0x10000;
+        }
+        ++p;
+        bool ok = true;
+        for (int i = 0; i < extra; ++i, ++p) {
+            if (p >= end || (*p & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (*p & 0x3F);
+        }
+        if (!ok || (extra && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))))
+            cp = 0xFFFD;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
 }
 
 void putUtf16(std::string& out, const std::u16string& s) {

@@ -1,37 +1,32 @@
+// The shell on Linux and other freedesktop systems. Windows: shell_real_win.cpp.
+
+#ifndef _WIN32
+
 #include "frame/shell_real.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <string>
-#include <vector>
-
-#include "frame/fs_util.h"
-#include "frame/shell_lnk.h"
-
-#ifdef _WIN32
-#include <shellapi.h>
-#include <shlobj.h>
-#include <windows.h>
-#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include "frame/fs_util.h"
+#include "frame/shell_lnk.h"
 
 extern char** environ;
-#endif
 
 namespace tandorel::frame {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-#ifndef _WIN32
 
 struct Child {
     pid_t pid = -1;
@@ -144,53 +139,7 @@ void xdgOpen(const std::string& what, bool wait) {
     if (rc != 0) throw PortError("xdg-open " + what + ": exit code " + std::to_string(rc));
 }
 
-#else  // _WIN32
-
-std::wstring wide(const std::string& utf8) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
-    return w;
-}
-
-std::string lastError() {
-    DWORD code = GetLastError();
-    wchar_t* msg = nullptr;
-    FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&msg), 0, nullptr);
-    std::string out = msg ? pathToUtf8(fs::path(msg)) : std::to_string(code);
-    if (msg) LocalFree(msg);
-    return out;
-}
-
-// Starts explorer.exe with one argument line; `wait` waits for it to return.
-void explorer(const std::wstring& args, bool wait) {
-    std::wstring cmd = L"explorer.exe " + args;
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &pi))
-        throw PortError(lastError());
-    if (wait) WaitForSingleObject(pi.hProcess, INFINITE);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-}
-
-void shellOpen(const std::wstring& what) {
-    auto rc = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", what.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (rc <= 32) throw PortError(lastError());
-}
-
-#endif
-
 }  // namespace
-
-#ifndef _WIN32
 
 fs::path RealShell::desktopFolder() {
     if (auto out = capture({"xdg-user-dir", "DESKTOP"})) {
@@ -202,11 +151,15 @@ fs::path RealShell::desktopFolder() {
     return fs::path(home) / "Desktop";
 }
 
-void RealShell::createShortcut(const Shortcut& s) {
+fs::path RealShell::shortcutFile(const Shortcut& s) {
     fs::path file = s.file;
     if (file.extension() == ".lnk") file.replace_extension();
-    std::string name = pathToUtf8(file.filename());
-    file = file.parent_path() / pathFromUtf8(name + ".desktop");
+    return file.parent_path() / pathFromUtf8(pathToUtf8(file.filename()) + ".desktop");
+}
+
+void RealShell::createShortcut(const Shortcut& s) {
+    const fs::path file = shortcutFile(s);
+    const std::string name = pathToUtf8(file.stem());
     std::string text = "[Desktop Entry]\nType=Link\nName=" + desktopValue(name) +
                        "\nComment=" + desktopValue(s.description) + "\nURL=" + fileUri(s.target) +
                        "\nIcon=folder\n";
@@ -255,39 +208,6 @@ void RealShell::openFile(const fs::path& file) {
     xdgOpen(pathToUtf8(file), false);
 }
 
-#else  // _WIN32
-
-fs::path RealShell::desktopFolder() {
-    PWSTR path = nullptr;
-    if (FAILED(SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &path))) {
-        CoTaskMemFree(path);
-        throw PortError("desktop folder not found");
-    }
-    fs::path out(path);
-    CoTaskMemFree(path);
-    return out;
-}
-
-void RealShell::createShortcut(const Shortcut&) {
-    throw PortError("not supported on this platform");
-}
-
-void RealShell::openFolder(const fs::path& folder, bool wait) {
-    explorer(L"\"" + folder.wstring() + L"\"", wait);
-}
-
-void RealShell::selectFile(const fs::path& file) {
-    explorer(L"/select,\"" + file.wstring() + L"\"", false);
-}
-
-void RealShell::openUrl(const std::string& url) {
-    shellOpen(wide(url));
-}
-
-void RealShell::openFile(const fs::path& file) {
-    shellOpen(file.wstring());
-}
-
-#endif
-
 }  // namespace tandorel::frame
+
+#endif  // !_WIN32

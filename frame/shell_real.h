@@ -12,9 +12,13 @@ class RealShell : public Shell {
 public:
     // Linux: `xdg-user-dir DESKTOP`, else ~/Desktop. Windows: the shell's Desktop folder.
     std::filesystem::path desktopFolder() override;
-    // Windows: the .lnk file itself. Linux: a .desktop link named after the shortcut file
-    // (its .lnk replaced) that opens the target folder, with the description as comment.
+    // Windows: the .lnk file itself, written by our Shell Link writer. Linux: a .desktop link named
+    // after the shortcut file (its .lnk replaced) that opens the target folder, with the
+    // description as comment.
     void createShortcut(const Shortcut& s) override;
+    // The file createShortcut writes for `s`: `s.file` itself on Windows, the .desktop
+    // entry beside it elsewhere.
+    static std::filesystem::path shortcutFile(const Shortcut& s);
     void openFolder(const std::filesystem::path& folder, bool wait) override;
     // Linux: asks the file manager to show the file selected; without one that answers,
     // opens the containing folder.

@@ -27,6 +27,7 @@ TEST(RealShell, ShortcutIsADesktopLinkToTheFolder) {
     shell.createShortcut(s);
     fs::path link = dir / "松林店 2024-05-03 盘点.desktop";
     ASSERT_TRUE(fs::exists(link));
+    EXPECT_EQ(RealShell::shortcutFile(s), link) << "what the runner reports is what was written";
     std::ifstream in(link);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("Type=Link\n"), std::string::npos) << text;
