@@ -30,13 +30,6 @@ struct FixtureFile {
 // Fails the test when python does.
 void writeXlsFixtures(const std::vector<FixtureFile>& files);
 
-// Runs a checker script with the file as its first argument; returns its output and
-// fails the test on a non-zero exit.
-std::string check(const std::string& script, const std::filesystem::path& file);
-
-// Whole file contents, for "the export never changes" checks.
-std::string fileBytes(const std::filesystem::path& file);
-
 class EdtWindowTest : public ::testing::Test {
 protected:
     EdtWindowTest();
