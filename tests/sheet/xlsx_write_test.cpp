@@ -235,7 +235,7 @@ TEST(XlsxWrite, FailuresNameTheFileAndReason) {
         const char* reasonContains;
     };
     const std::vector<Case> cases = {
-        {"folder missing", [](Workbook&) {}, dir / "no-such-folder" / "x.xlsx", ""},
+        {"folder missing", [](Workbook&) {}, dir / "no-such-folder" / "x.xlsx", "写入 .xlsx 失败"},
         {"text over Excel's 32767 characters",
          [](Workbook& b) { b.sheet(0).setText(2, 3, std::string(40000, 'x')); }, dir / "long.xlsx",
          "C2"},
@@ -279,6 +279,14 @@ TEST(XlsxWrite, StylePatchEditsOnlyWhatItMust) {
     EXPECT_EQ(xlsx::patchWorkbookXml("<workbook><workbookPr defaultThemeVersion=\"1\"/></workbook>",
                                      patch),
               "<workbook><workbookPr date1904=\"1\" defaultThemeVersion=\"1\"/></workbook>");
+    // Merges go right after the cells, also when a sheet has none.
+    EXPECT_EQ(xlsx::patchMergeCells("<worksheet><sheetData/><pageMargins/></worksheet>",
+                                    {"A1:J1", "B3:C4"}),
+              "<worksheet><sheetData/><mergeCells count=\"2\"><mergeCell ref=\"A1:J1\"/>"
+              "<mergeCell ref=\"B3:C4\"/></mergeCells><pageMargins/></worksheet>");
+    EXPECT_EQ(xlsx::patchMergeCells("<sheetData><row/></sheetData><pageMargins/>", {"A1:B1"}),
+              "<sheetData><row/></sheetData><mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/>"
+              "</mergeCells><pageMargins/>");
 }
 
 }  // namespace
