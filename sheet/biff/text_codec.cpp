@@ -102,7 +102,12 @@ void appendUtf16leAsUtf8(std::string& out, std::string_view bytes, char16_t& pen
 
 std::u16string utf8ToUtf16(std::string_view s) {
     std::u16string out;
-    out.reserve(s.size());
+    appendUtf8AsUtf16(out, s);
+    return out;
+}
+
+void appendUtf8AsUtf16(std::u16string& out, std::string_view s) {
+    out.reserve(out.size() + s.size());
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     size_t n = s.size();
     for (size_t i = 0; i < n;) {
@@ -142,7 +147,6 @@ std::u16string utf8ToUtf16(std::string_view s) {
         }
         i += len;
     }
-    return out;
 }
 
 struct CodepageDecoder::Impl {

@@ -10,6 +10,7 @@
 #include "sheet/biff/style_tables.h"
 #include "sheet/biff/text_codec.h"
 #include "sheet/io.h"
+#include "sheet/numfmt/number_format.h"
 #include "sheet/ole2/compound_file.h"
 #include "sheet/text_util.h"
 
@@ -483,8 +484,8 @@ private:
         auto f = m_formats.find(x.format);
         if (f != m_formats.end() && !f->second.empty())
             s.numFmt = f->second;
-        else if (m_version >= 5 && !biff::builtinFormat(x.format).empty())
-            s.numFmt = std::string(biff::builtinFormat(x.format));
+        else if (m_version >= 5 && !builtinFormat(x.format).empty())
+            s.numFmt = std::string(builtinFormat(x.format));
         s.locked = x.locked;
         s.hidden = x.hidden;
         s.quotePrefix = x.prefix;
