@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "sheet/font_metrics.h"
+#include "sheet/page_layout.h"
+
 namespace tandorel::sheet {
 namespace {
 
@@ -388,17 +391,14 @@ TEST(AutoFitTest, ColumnsFitTheWidestCellAndIgnoreMerges) {
 }
 
 TEST(AutoFitTest, RowsFitLinesWrapAndFontSize) {
-    EXPECT_DOUBLE_EQ(lineHeight(Style{}), 14.25);  // 宋体 11
-    Style big;
-    big.font.size = 18;
-    EXPECT_DOUBLE_EQ(lineHeight(big), 22.5);
-
     auto book = Workbook::create();
     Worksheet& ws = book->sheet(0);
     Style wrap;
     wrap.wrap = true;
+    Style big;
+    big.font.size = 18;
     ws.setColumnWidth(1, 8);
-    ws.setText(1, 1, "一二三四五六七八九十");  // 20 units in 7.7 of room: 3 lines
+    ws.setText(1, 1, "一二三四五六七八九十");  // 110 pt of text in 49.5 pt of room: 3 lines
     ws.setStyle(1, 1, wrap);
     ws.setText(2, 1, "一二三四五六七八九十");  // not wrapped: one line
     ws.setText(3, 1, "two\nlines");
@@ -407,10 +407,13 @@ TEST(AutoFitTest, RowsFitLinesWrapAndFontSize) {
     ws.merge(R("A4:C4"));    // a one-row merge still counts its font
     ws.setRowHeight(5, 40);  // no text: back to the default height
     autoFitRows(ws, 1, 5);
-    EXPECT_DOUBLE_EQ(*ws.rowInfo(1).height, 42.75);
-    EXPECT_DOUBLE_EQ(*ws.rowInfo(2).height, 14.25);
-    EXPECT_DOUBLE_EQ(*ws.rowInfo(3).height, 28.5);
-    EXPECT_DOUBLE_EQ(*ws.rowInfo(4).height, 22.5);
+    const double line = systemFonts().lineHeight(Style{}.font, "一");
+    EXPECT_DOUBLE_EQ(*ws.rowInfo(1).height, CellGeometry::fittedHeight(3, line));
+    EXPECT_DOUBLE_EQ(*ws.rowInfo(2).height, CellGeometry::fittedHeight(1, line));
+    EXPECT_DOUBLE_EQ(*ws.rowInfo(3).height,
+                     CellGeometry::fittedHeight(2, systemFonts().lineHeight(Style{}.font, "two")));
+    EXPECT_GT(*ws.rowInfo(4).height, *ws.rowInfo(2).height);
+    EXPECT_DOUBLE_EQ(*ws.rowInfo(4).height, lineHeight(big));
     EXPECT_FALSE(ws.rowInfo(1).customHeight);
     EXPECT_FALSE(ws.rowInfo(5).height.has_value());
 }

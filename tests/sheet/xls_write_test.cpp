@@ -350,8 +350,10 @@ TEST(XlsWrite, LibreOfficeConvertsWhatWeWrite) {
         GTEST_SKIP() << "soffice (LibreOffice) is not installed; optional check skipped";
     test::TempDir dir;
     save(sheet::writeXlsBytes(*fixture()), dir / "lo.xls");
-    std::string cmd = "cd '" + dir.path().string() +
-                      "' && soffice --headless --convert-to csv lo.xls >/dev/null 2>&1";
+    std::string cmd =
+        "cd '" + dir.path().string() +
+        "' && soffice --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
+        "lo.xls >/dev/null 2>&1";  // 76: UTF-8, whatever the locale
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(dir / "lo.csv");
     std::string first;
