@@ -60,8 +60,8 @@ void recordStore(frame::EdtStepContext& ctx, const fs::path& folder, const std::
 
 }  // namespace
 
-void createFolderShortcut(frame::EdtStepContext& ctx, const fs::path& folder) {
-    ctx.log.write(LogLevel::Info, "开始创建文件夹快捷方式: " + frame::displayPath(folder));
+void createFolderShortcut(frame::StepContext& ctx, const fs::path& folder, const OptionalLog& log) {
+    logTo(log, LogLevel::Info, "开始创建文件夹快捷方式: " + frame::displayPath(folder));
     try {
         frame::Shortcut link;
         link.file = ctx.shell.desktopFolder() / frame::pathFromUtf8(ctx.store.folderName + ".lnk");
@@ -71,16 +71,21 @@ void createFolderShortcut(frame::EdtStepContext& ctx, const fs::path& folder) {
         link.icon = "shell32.dll,4";
         link.windowStyle = 1;
         ctx.shell.createShortcut(link);
-        ctx.log.write(LogLevel::Success, "文件夹快捷方式创建成功");
+        logTo(log, LogLevel::Success, "文件夹快捷方式创建成功");
         ctx.dialogs.info(boxLines({"快捷方式已成功创建到桌面！", "点击即可直接打开文件夹。"}),
                          "成功");
     } catch (...) {
         const std::string reason = describeCurrentFailure().description;
-        ctx.log.write(LogLevel::Error, "创建文件夹快捷方式失败: " + reason);
+        logTo(log, LogLevel::Error, "创建文件夹快捷方式失败: " + reason);
         ctx.dialogs.error(
             boxLines({"创建快捷方式失败：", "错误: " + reason, "请尝试以管理员身份运行程序。"}),
             "错误");
     }
+}
+
+void createFolderShortcut(frame::EdtStepContext& ctx, const fs::path& folder) {
+    createFolderShortcut(
+        ctx, folder, [&ctx](LogLevel level, std::string_view text) { ctx.log.write(level, text); });
 }
 
 void createStocktakeFolder(frame::EdtStepContext& ctx) {

@@ -17,17 +17,6 @@ using frame::LogLevel;
 
 namespace {
 
-std::string twoDigits(int v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return buf;
-}
-
-// "yyyy-mm-dd hh:mm"
-std::string minuteStamp(const frame::LocalTime& t) {
-    return frame::formatDate(t) + " " + twoDigits(t.hour) + ":" + twoDigits(t.minute);
-}
-
 void removeFileEvenReadOnly(const fs::path& file) {
     std::error_code ec;
     fs::permissions(file, fs::perms::owner_write, fs::perm_options::add, ec);

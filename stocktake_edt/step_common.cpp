@@ -1,8 +1,10 @@
 #include "stocktake_edt/step_common.h"
 
+#include <cstdio>
 #include <system_error>
 
 #include "frame/fs_util.h"
+#include "frame/run_log.h"
 #include "sheet/io.h"
 #include "sheet/text_util.h"
 
@@ -11,15 +13,7 @@ namespace tandorel::edt {
 namespace fs = std::filesystem;
 
 fs::path under(const fs::path& base, std::string_view relative) {
-    fs::path p = base;
-    size_t start = 0;
-    while (start <= relative.size()) {
-        size_t slash = relative.find('/', start);
-        if (slash == std::string_view::npos) slash = relative.size();
-        if (slash > start) p /= frame::pathFromUtf8(relative.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return p;
+    return frame::pathBelow(base, relative);
 }
 
 std::string displayRelative(std::string_view relative) {
@@ -35,6 +29,12 @@ std::string displayRelative(std::string_view relative) {
 
 std::string displayFolder(const fs::path& folder) {
     return frame::displayPath(folder) + frame::nativeSeparator();
+}
+
+std::string minuteStamp(const frame::LocalTime& t) {
+    char hm[16];
+    std::snprintf(hm, sizeof hm, " %02d:%02d", t.hour, t.minute);
+    return frame::formatDate(t) + hm;
 }
 
 std::string boxLines(std::initializer_list<std::string_view> lines) {
@@ -84,6 +84,11 @@ FailureInfo describeCurrentFailure() {
     }
 }
 
+sheet::Worksheet& firstSheet(sheet::Workbook& book, const fs::path& file) {
+    if (book.sheetCount() == 0) throw sheet::FileError(file, "工作簿中没有工作表");
+    return book.sheet(0);
+}
+
 bool hasXlsExtension(std::string_view fileName) {
     return fileName.size() >= 4 && sheet::toUpper(fileName.substr(fileName.size() - 4)) == ".XLS";
 }
@@ -93,6 +98,10 @@ std::vector<fs::path> xlsFiles(const fs::path& folder) {
     for (const fs::path& p : frame::listFolder(folder, frame::EntryKind::Files))
         if (hasXlsExtension(frame::pathToUtf8(p.filename()))) out.push_back(p);
     return out;
+}
+
+void logTo(const OptionalLog& log, frame::LogLevel level, std::string_view text) {
+    if (log) log(level, text);
 }
 
 }  // namespace tandorel::edt
