@@ -2,6 +2,7 @@
 
 #include "archive/code_steps.h"
 #include "archive/folder_step.h"
+#include "archive/product_step.h"
 #include "archive/receipts_step.h"
 #include "archive/shelf_step.h"
 
@@ -13,6 +14,7 @@ void bindArchiveSteps(ArchiveWindow& window) {
     window.bindStep("批发销售单导出货号", exportWholesaleCodes);
     window.bindStep("所有货号合并整理", mergeAllCodes);
     window.bindStep("生成电子货架表", buildShelfAssignment);
+    window.bindStep("生成完整商品表格", buildCompleteProductTable);
     window.bindStep(kReceiptsButton, extractPurchaseReceipts);
 }
 
