@@ -15,23 +15,6 @@ namespace tandorel::archive {
 
 using sheet::Value;
 
-std::string shownText(const sheet::Worksheet& ws, int row, int col) {
-    const Value v = ws.value(row, col);
-    if (v.type == sheet::CellType::Number) {
-        const std::string& format = ws.style(row, col).numFmt;
-        if (format.empty() || sheet::equalsIgnoreCase(format, "General"))
-            return sheet::plainNumber(v.number);
-        // Wide enough that no text turns into #### as in a narrow column on screen.
-        constexpr double kUnlimitedWidth = 255;
-        return trimBlanks(sheet::displayText(v, format, kUnlimitedWidth, ws.workbook().date1904));
-    }
-    return trimmedCellText(v);
-}
-
-int lastRowOf(const sheet::Worksheet& ws, int col) {
-    return std::max(1, ws.lastRowInColumn(col));
-}
-
 namespace {
 
 std::string digitsOf(const sheet::Worksheet& ws, int row, int col) {

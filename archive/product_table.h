@@ -17,17 +17,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "archive/upload_common.h"
 #include "sheet/model.h"
 
 namespace tandorel::archive {
-
-// The text a cell shows, without the limits of a column on screen: through its number
-// format, except that a General number keeps every digit (a 13-digit barcode would
-// otherwise show as 6.90123E+12). Trimmed of blanks.
-std::string shownText(const sheet::Worksheet& ws, int row, int col);
-
-// Last non-empty cell of a column searched upwards; 1 when the column is empty.
-int lastRowOf(const sheet::Worksheet& ws, int col);
 
 // A key -> value map where the first occurrence wins.
 struct FirstWinsMap {

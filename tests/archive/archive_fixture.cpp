@@ -81,16 +81,6 @@ XlsFile xls(fs::path path, Rows rows) {
     return XlsFile{std::move(path), {XlsSheet{"Sheet1", std::move(rows)}}, 0};
 }
 
-std::string jsonRows(const Rows& rows) {
-    std::string json = "[";
-    for (size_t r = 0; r < rows.size(); ++r) {
-        json += (r ? ",[" : "[");
-        for (size_t c = 0; c < rows[r].size(); ++c) json += (c ? "," : "") + jsonCell(rows[r][c]);
-        json += "]";
-    }
-    return json + "]";
-}
-
 void writeXls(const std::vector<XlsFile>& files) {
     std::string json = "[";
     for (size_t i = 0; i < files.size(); ++i) {
