@@ -8,6 +8,7 @@ void bindEdtSteps(EdtWindow& window) {
     window.bindStep(kShelfTableButton, buildShelfTable);
     window.bindStep(kFirstCountButton, reviewFirstCount);
     window.bindStep(kRecountButton, reviewRecount);
+    window.bindStep(kSelfCheckButton, buildSelfCheckSheet);
     window.bindStep(kPackButton, packStocktakeFiles);
 }
 
