@@ -96,7 +96,7 @@ TEST(DisplayText, CellUsesItsStyleColumnWidthMergeAndDateSystem) {
     EXPECT_EQ(displayText(ws, 5, 1), "  abc ");
 }
 
-// Reads the corpus's format workbooks once our .xlsx reader can: each Tests row holds
+// The corpus's format workbooks: each Tests row holds
 // Excel's TEXT(value, code) in A, the code in B and the value in C.
 TEST(DisplayCorpus, FormatWorkbooksMatchTheTextsExcelStored) {
     const std::filesystem::path dir = std::filesystem::path(TANDOREL_CORPUS_DIR) / "xlsx";
@@ -106,8 +106,6 @@ TEST(DisplayCorpus, FormatWorkbooksMatchTheTextsExcelStored) {
         try {
             book = openWorkbook(dir / name);
         } catch (const FileError& e) {
-            if (e.reason().starts_with("暂不支持"))
-                GTEST_SKIP() << "no .xlsx reader yet: " << e.what();
             FAIL() << e.what();
         }
         const Worksheet* ws = book->sheetByName("Tests");

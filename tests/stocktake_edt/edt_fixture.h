@@ -37,9 +37,6 @@ enum class ExportForm { Xls, Html, SpreadsheetXml };
 std::string formName(ExportForm form);
 void writeFixtures(const std::vector<FixtureFile>& files, ExportForm form);
 
-// The reason the engine cannot yet read .xls or write .xls/.xlsx, or nothing when it can.
-std::optional<std::string> codecGap();
-
 class EdtWindowTest : public ::testing::Test {
 protected:
     EdtWindowTest();
@@ -62,13 +59,12 @@ protected:
     edt::EdtWindow window{h.session};
 };
 
-#define TANDOREL_REQUIRE_CODECS()                                              \
-    do {                                                                       \
-        TANDOREL_REQUIRE_PY("xlwt");                                           \
-        TANDOREL_REQUIRE_PY("xlrd");                                           \
-        TANDOREL_REQUIRE_PY("openpyxl");                                       \
-        if (auto gap = ::tandorel::test::codecGap())                           \
-            GTEST_SKIP() << "the engine's codecs are not there yet: " << *gap; \
+// The independent programs that write the exports and read our outputs back.
+#define TANDOREL_REQUIRE_CODECS()        \
+    do {                                 \
+        TANDOREL_REQUIRE_PY("xlwt");     \
+        TANDOREL_REQUIRE_PY("xlrd");     \
+        TANDOREL_REQUIRE_PY("openpyxl"); \
     } while (0)
 
 }  // namespace tandorel::test
