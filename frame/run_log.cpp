@@ -43,6 +43,13 @@ std::string formatDate(const LocalTime& t) {
     return buf;
 }
 
+std::string formatMinute(const LocalTime& t) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute);
+    return buf;
+}
+
 std::string logLine(const LocalTime& t, std::string_view text) {
     std::string line = "[" + formatTimestamp(t) + "] ";
     line += text;
@@ -217,6 +224,26 @@ void BufferedRunLog::saveFile() {
         writeTextFile(file, header() + m_buffer + kCrLf);
     } catch (const std::exception&) {
         // A log file that cannot be written must not end the step.
+    }
+}
+
+void BufferedRunLog::restoreFromFile() {
+    if (m_store.folderPath.empty()) return;
+    const fs::path file =
+        m_store.folderPath / pathFromUtf8(kResultsFolder) / pathFromUtf8(m_fileName);
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return;
+    try {
+        const std::string text = readTextFile(file);
+        const std::string rule = std::string(50, '=') + kCrLf;
+        const size_t at = text.find(rule);
+        if (at == std::string::npos) return;
+        std::string body = text.substr(at + rule.size());
+        // saveFile ends the file with one line end more than the buffer holds.
+        if (body.ends_with(kCrLf)) body.resize(body.size() - 2);
+        m_buffer = std::move(body) + m_buffer;
+    } catch (const std::exception&) {
+        // An unreadable old log only means its lines are not carried on.
     }
 }
 

@@ -17,17 +17,6 @@ using frame::LogLevel;
 
 namespace {
 
-std::string twoDigits(int v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return buf;
-}
-
-// "yyyy-mm-dd hh:mm"
-std::string minuteStamp(const frame::LocalTime& t) {
-    return frame::formatDate(t) + " " + twoDigits(t.hour) + ":" + twoDigits(t.minute);
-}
-
 void removeFileEvenReadOnly(const fs::path& file) {
     std::error_code ec;
     fs::permissions(file, fs::perms::owner_write, fs::perm_options::add, ec);
@@ -121,7 +110,7 @@ void buildShelfTable(frame::EdtStepContext& ctx) {
 
         const frame::LocalTime now = ctx.clock.now();
         writeShelfTable(ws, items,
-                        ctx.store.storeName + " " + minuteStamp(now) + " 生成电子货架表");
+                        ctx.store.storeName + " " + frame::formatMinute(now) + " 生成电子货架表");
         ctx.log.write(LogLevel::Info, "数据写入工作表完成");
         formatShelfTable(ws, static_cast<int>(items.size()), frame::formatDate(now));
         ctx.log.write(LogLevel::Info, "表格格式美化完成");

@@ -1,7 +1,15 @@
 #include "stocktake_xr/xr_steps.h"
 
+#include "stocktake_xr/folder_step.h"
+#include "stocktake_xr/precount_step.h"
+#include "stocktake_xr/shelf_step.h"
+
 namespace tandorel::xr {
 
-void bindXrSteps(XrWindow&) {}
+void bindXrSteps(XrWindow& window) {
+    window.bindStep(kMakeFolderButton, createStocktakeFolder);
+    window.bindStep(kMergePreCountButton, mergePreCountSheets);
+    window.bindStep(kShelfTableButton, buildShelfTable);
+}
 
 }  // namespace tandorel::xr
