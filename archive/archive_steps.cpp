@@ -1,7 +1,11 @@
 #include "archive/archive_steps.h"
 
+#include "archive/folder_step.h"
+
 namespace tandorel::archive {
 
-void bindArchiveSteps(ArchiveWindow&) {}
+void bindArchiveSteps(ArchiveWindow& window) {
+    window.bindStep(kMakeFolderButton, createArchiveFolder);
+}
 
 }  // namespace tandorel::archive

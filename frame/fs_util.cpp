@@ -67,6 +67,18 @@ std::string pathToUtf8(const fs::path& path) {
     return std::string(reinterpret_cast<const char*>(s.data()), s.size());
 }
 
+fs::path pathBelow(const fs::path& base, std::string_view relative) {
+    fs::path p = base;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t slash = relative.find('/', start);
+        if (slash == std::string_view::npos) slash = relative.size();
+        if (slash > start) p /= pathFromUtf8(relative.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return p;
+}
+
 std::string displayPath(const fs::path& path) {
     fs::path p = path;
     p.make_preferred();

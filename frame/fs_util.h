@@ -15,6 +15,9 @@ namespace tandorel::frame {
 std::filesystem::path pathFromUtf8(std::string_view utf8);
 std::string pathToUtf8(const std::filesystem::path& path);
 
+// A relative path written with "/" (e.g. "系统导出/预盘单") joined onto `base`.
+std::filesystem::path pathBelow(const std::filesystem::path& base, std::string_view relative);
+
 // The path as the user's platform writes it (backslashes on Windows), UTF-8.
 std::string displayPath(const std::filesystem::path& path);
 // The separator of displayPath ("\\" on Windows, "/" elsewhere).

@@ -1,5 +1,6 @@
 #include "frame/resume.h"
 
+#include <functional>
 #include <system_error>
 
 #include "frame/fs_util.h"
@@ -82,36 +83,40 @@ bool resumeEdt(EdtStepContext& ctx) {
     return true;
 }
 
-bool resumeBuffered(BufferedStepContext& ctx) {
-    ctx.log.clear();
-    ctx.log.write("开始继续今天的盘点");
+// The plain-line windows start afresh, as their step 1 does; nullopt after a refusal.
+static std::optional<fs::path> takeExistingFolder(
+    StepContext& ctx, const std::function<void()>& clear,
+    const std::function<void(std::string_view)>& log) {
+    clear();
+    log("开始继续今天的盘点");
     const std::optional<fs::path> folder = takeTodaysFolder(ctx);
-    if (!folder) return false;
+    if (!folder) return std::nullopt;
     const std::string shown = displayPath(*folder);
     if (!folderExists(*folder)) {
-        ctx.log.write("错误：今天的文件夹不存在：" + shown);
+        log("错误：今天的文件夹不存在：" + shown);
         showMissing(ctx, shown);
-        return false;
+        return std::nullopt;
     }
+    return folder;
+}
+
+bool resumeBuffered(BufferedStepContext& ctx) {
+    const auto folder = takeExistingFolder(
+        ctx, [&] { ctx.log.clear(); }, [&](std::string_view text) { ctx.log.write(text); });
+    if (!folder) return false;
     record(ctx, *folder);
     ctx.log.restoreFromFile();
+    const std::string shown = displayPath(*folder);
     ctx.setStatus("继续今天的盘点: " + shown, kGreen);
     ctx.log.write("继续使用今天的文件夹：" + shown);
     return true;
 }
 
 bool resumeArchive(ArchiveStepContext& ctx) {
-    ctx.log.clear();
-    ctx.log.write("开始继续今天的盘点");
-    const std::optional<fs::path> folder = takeTodaysFolder(ctx);
+    const auto folder = takeExistingFolder(
+        ctx, [&] { ctx.log.clear(); }, [&](std::string_view text) { ctx.log.write(text); });
     if (!folder) return false;
-    const std::string shown = displayPath(*folder);
-    if (!folderExists(*folder)) {
-        ctx.log.write("错误：今天的文件夹不存在：" + shown);
-        showMissing(ctx, shown);
-        return false;
-    }
-    ctx.log.write("继续使用今天的文件夹：" + shown);
+    ctx.log.write("继续使用今天的文件夹：" + displayPath(*folder));
     return true;
 }
 

@@ -43,13 +43,6 @@ std::string formatDate(const LocalTime& t) {
     return buf;
 }
 
-std::string formatMinute(const LocalTime& t) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour,
-                  t.minute);
-    return buf;
-}
-
 std::string logLine(const LocalTime& t, std::string_view text) {
     std::string line = "[" + formatTimestamp(t) + "] ";
     line += text;

@@ -25,8 +25,6 @@ struct StoreState;
 std::string formatTimestamp(const LocalTime& t);
 // "yyyy-mm-dd".
 std::string formatDate(const LocalTime& t);
-// "yyyy-mm-dd hh:mm" (the titles of the printable sheets).
-std::string formatMinute(const LocalTime& t);
 // "[" + timestamp + "] " + text.
 std::string logLine(const LocalTime& t, std::string_view text);
 

@@ -485,15 +485,13 @@ const Worksheet& Workbook::sheet(int index) const {
 }
 
 Worksheet* Workbook::sheetByName(std::string_view name) {
-    for (auto& s : m_sheets)
-        if (equalsIgnoreCase(s->name(), name)) return s.get();
-    return nullptr;
+    auto it = m_byName.find(toUpper(name));
+    return it == m_byName.end() ? nullptr : it->second;
 }
 
 const Worksheet* Workbook::sheetByName(std::string_view name) const {
-    for (auto& s : m_sheets)
-        if (equalsIgnoreCase(s->name(), name)) return s.get();
-    return nullptr;
+    auto it = m_byName.find(toUpper(name));
+    return it == m_byName.end() ? nullptr : it->second;
 }
 
 int Workbook::indexOf(const Worksheet& ws) const {
@@ -506,8 +504,10 @@ Worksheet& Workbook::addSheet(std::string name, int before) {
     std::string why = checkSheetName(name);
     if (!why.empty()) throw ModelError("bad sheet name \"" + name + "\": " + why);
     if (sheetByName(name)) throw ModelError("a sheet named \"" + name + "\" exists already");
+    std::string key = toUpper(name);
     auto ws = std::make_unique<Worksheet>(*this, std::move(name));
     Worksheet& ref = *ws;
+    m_byName.emplace(std::move(key), &ref);
     if (before < 0 || before >= sheetCount()) {
         m_sheets.push_back(std::move(ws));
     } else {
@@ -519,6 +519,7 @@ Worksheet& Workbook::addSheet(std::string name, int before) {
 
 void Workbook::removeSheet(int index) {
     if (index < 0 || index >= sheetCount()) return;
+    m_byName.erase(toUpper(m_sheets[index]->name()));
     m_sheets.erase(m_sheets.begin() + index);
     if (activeSheet >= sheetCount()) activeSheet = std::max(0, sheetCount() - 1);
 }
@@ -529,6 +530,8 @@ void Workbook::renameSheet(Worksheet& ws, std::string name) {
     Worksheet* other = sheetByName(name);
     if (other && other != &ws)
         throw ModelError("a sheet named \"" + name + "\" exists already");
+    m_byName.erase(toUpper(ws.name()));
+    m_byName.emplace(toUpper(name), &ws);
     ws.setName(std::move(name));
 }
 

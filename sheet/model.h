@@ -19,6 +19,8 @@ namespace tandorel::sheet {
 
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxCols = 16384;
+// More sheets than any real workbook holds; readers refuse files that list more.
+constexpr size_t kMaxSheets = 4096;
 
 // 24-bit RGB; kAutoColor means "automatic" (the window text colour, no fill colour).
 using Rgb = uint32_t;
@@ -249,7 +251,6 @@ public:
     Worksheet(Workbook& book, std::string name);
 
     const std::string& name() const { return m_name; }
-    void setName(std::string name);  // through Workbook::renameSheet for validation
     Workbook& workbook() { return *m_book; }
     const Workbook& workbook() const { return *m_book; }
 
@@ -337,6 +338,9 @@ public:
 private:
     Cell& cellFor(int row, int col);  // find or insert
     Workbook* m_book;
+    friend class Workbook;  // renames go through it, which keeps its name index
+    void setName(std::string name);
+
     std::string m_name;
     std::vector<std::vector<Cell>> m_rows;
     std::unordered_map<int, ColumnInfo> m_cols;
@@ -383,6 +387,9 @@ private:
     StylePool m_styles;
     StringPool m_strings;
     std::vector<std::unique_ptr<Worksheet>> m_sheets;
+    // Upper-cased name -> sheet: a workbook may list thousands of sheets, and each one
+    // added is checked against all before it.
+    std::unordered_map<std::string, Worksheet*> m_byName;
 };
 
 // Raised for an invalid operation on the model (bad sheet name, out-of-range cell).

@@ -6,6 +6,8 @@ void bindEdtSteps(EdtWindow& window) {
     window.bindStep(kMakeFolderButton, createStocktakeFolder);
     window.bindStep(kMergePreCountButton, mergePreCountSheets);
     window.bindStep(kShelfTableButton, buildShelfTable);
+    window.bindStep(kFirstCountButton, reviewFirstCount);
+    window.bindStep(kPackButton, packStocktakeFiles);
 }
 
 }  // namespace tandorel::edt

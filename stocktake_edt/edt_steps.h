@@ -3,7 +3,9 @@
 // the wiring of those steps to the window's buttons.
 
 #include "stocktake_edt/edt_window.h"
+#include "stocktake_edt/first_count_step.h"
 #include "stocktake_edt/folder_step.h"
+#include "stocktake_edt/pack_step.h"
 #include "stocktake_edt/precount_step.h"
 #include "stocktake_edt/shelf_step.h"
 

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "frame/fs_util.h"
-#include "frame/store_shortcut.h"
 #include "stocktake_edt/step_common.h"
 
 namespace tandorel::edt {
@@ -61,14 +60,32 @@ void recordStore(frame::EdtStepContext& ctx, const fs::path& folder, const std::
 
 }  // namespace
 
+void createFolderShortcut(frame::StepContext& ctx, const fs::path& folder, const OptionalLog& log) {
+    logTo(log, LogLevel::Info, "开始创建文件夹快捷方式: " + frame::displayPath(folder));
+    try {
+        frame::Shortcut link;
+        link.file = ctx.shell.desktopFolder() / frame::pathFromUtf8(ctx.store.folderName + ".lnk");
+        link.target = folder;
+        link.workingDirectory = folder;
+        link.description = ctx.store.folderName + " - 盘点文件夹";
+        link.icon = "shell32.dll,4";
+        link.windowStyle = 1;
+        ctx.shell.createShortcut(link);
+        logTo(log, LogLevel::Success, "文件夹快捷方式创建成功");
+        ctx.dialogs.info(boxLines({"快捷方式已成功创建到桌面！", "点击即可直接打开文件夹。"}),
+                         "成功");
+    } catch (...) {
+        const std::string reason = describeCurrentFailure().description;
+        logTo(log, LogLevel::Error, "创建文件夹快捷方式失败: " + reason);
+        ctx.dialogs.error(
+            boxLines({"创建快捷方式失败：", "错误: " + reason, "请尝试以管理员身份运行程序。"}),
+            "错误");
+    }
+}
+
 void createFolderShortcut(frame::EdtStepContext& ctx, const fs::path& folder) {
-    ctx.log.write(LogLevel::Info, "开始创建文件夹快捷方式: " + frame::displayPath(folder));
-    frame::createStoreShortcut(ctx, folder, [&](const std::string* failure) {
-        if (failure)
-            ctx.log.write(LogLevel::Error, "创建文件夹快捷方式失败: " + *failure);
-        else
-            ctx.log.write(LogLevel::Success, "文件夹快捷方式创建成功");
-    });
+    createFolderShortcut(
+        ctx, folder, [&ctx](LogLevel level, std::string_view text) { ctx.log.write(level, text); });
 }
 
 void createStocktakeFolder(frame::EdtStepContext& ctx) {

@@ -110,7 +110,7 @@ void buildShelfTable(frame::EdtStepContext& ctx) {
 
         const frame::LocalTime now = ctx.clock.now();
         writeShelfTable(ws, items,
-                        ctx.store.storeName + " " + frame::formatMinute(now) + " 生成电子货架表");
+                        ctx.store.storeName + " " + minuteStamp(now) + " 生成电子货架表");
         ctx.log.write(LogLevel::Info, "数据写入工作表完成");
         formatShelfTable(ws, static_cast<int>(items.size()), frame::formatDate(now));
         ctx.log.write(LogLevel::Info, "表格格式美化完成");

@@ -6,6 +6,7 @@
 #include "sheet/text_util.h"
 #include "sheet/values.h"
 #include "stocktake_edt/cell_text.h"
+#include "stocktake_edt/review_sheet.h"
 
 namespace tandorel::edt {
 
@@ -13,11 +14,6 @@ using sheet::CellType;
 using sheet::Value;
 
 namespace {
-
-void removeAll(std::string& s, std::string_view what) {
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at))
-        s.erase(at, what.size());
-}
 
 bool containsIgnoringCase(std::string_view haystack, std::string_view needle) {
     // The exact match answers most repeats without case-mapping both texts.
@@ -222,24 +218,14 @@ void formatShelfTable(sheet::Worksheet& ws, int itemCount, const std::string& da
     sheet::autoFitRows(ws, kHeaderRow, lastRow);
     ws.showGridlines = false;
 
-    sheet::PageSetup& ps = ws.pageSetup;
-    ps.printTitleRows = std::make_pair(kTitleRow, kHeaderRow);
-    ps.footer = sheet::composeHeaderFooter(
-        {R"(&"宋体,常规"制表人:)",
-         R"(&"宋体,常规"第&"Arial,常规" &P &"宋体,常规"页共&"Arial,常规"&N&"宋体,常规"页)",
-         R"(&"宋体,常规"日期:)" + date});
-    ps.orientation = sheet::Orientation::Portrait;
-    ps.paperSize = 9;
-    ps.fitToPage = true;
-    ps.fitWidth = 1;
-    ps.fitHeight = 0;
-    ps.marginLeft = 0.2;
-    ps.marginRight = 0.2;
-    ps.marginTop = 0.2;
-    ps.marginBottom = 0.59;
-    ps.marginFooter = 0.4;
-    ps.centerHorizontally = true;
-    ps.printArea = sheet::Range{1, 1, lastRow, columns};
+    // Printed like the review sheets, signed by whoever made the table.
+    ReviewLayout page;
+    page.columns = columns;
+    page.lastRow = lastRow;
+    page.footerSigner = "制表人:";
+    page.footerDate = date;
+    page.printArea = true;
+    setReviewPageSetup(ws, page);
 }
 
 }  // namespace tandorel::edt

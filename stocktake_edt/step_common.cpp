@@ -1,8 +1,11 @@
 #include "stocktake_edt/step_common.h"
 
+#include <cstdio>
 #include <system_error>
 
 #include "frame/fs_util.h"
+#include "frame/run_log.h"
+#include "frame/text_file.h"
 #include "sheet/io.h"
 #include "sheet/text_util.h"
 
@@ -11,15 +14,7 @@ namespace tandorel::edt {
 namespace fs = std::filesystem;
 
 fs::path under(const fs::path& base, std::string_view relative) {
-    fs::path p = base;
-    size_t start = 0;
-    while (start <= relative.size()) {
-        size_t slash = relative.find('/', start);
-        if (slash == std::string_view::npos) slash = relative.size();
-        if (slash > start) p /= frame::pathFromUtf8(relative.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return p;
+    return frame::pathBelow(base, relative);
 }
 
 std::string displayRelative(std::string_view relative) {
@@ -35,6 +30,25 @@ std::string displayRelative(std::string_view relative) {
 
 std::string displayFolder(const fs::path& folder) {
     return frame::displayPath(folder) + frame::nativeSeparator();
+}
+
+std::string minuteStamp(const frame::LocalTime& t) {
+    char hm[16];
+    std::snprintf(hm, sizeof hm, " %02d:%02d", t.hour, t.minute);
+    return frame::formatDate(t) + hm;
+}
+
+void replaceTextFile(const fs::path& file, std::string_view text) {
+    fs::path temp = file;
+    temp += ".tmp";
+    frame::writeTextFile(temp, text);
+    std::error_code renamed;
+    fs::rename(temp, file, renamed);
+    if (renamed) {
+        std::error_code ignore;
+        fs::remove(temp, ignore);
+        throw sheet::FileError(file, "无法替换文件：" + renamed.message());
+    }
 }
 
 std::string boxLines(std::initializer_list<std::string_view> lines) {
@@ -93,6 +107,10 @@ std::vector<fs::path> xlsFiles(const fs::path& folder) {
     for (const fs::path& p : frame::listFolder(folder, frame::EntryKind::Files))
         if (hasXlsExtension(frame::pathToUtf8(p.filename()))) out.push_back(p);
     return out;
+}
+
+void logTo(const OptionalLog& log, frame::LogLevel level, std::string_view text) {
+    if (log) log(level, text);
 }
 
 }  // namespace tandorel::edt

@@ -4,11 +4,13 @@
 
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "frame/run_log.h"
 #include "frame/step_context.h"
 
 namespace tandorel::edt {
@@ -34,6 +36,9 @@ std::string displayRelative(std::string_view relative);
 // A folder as the messages show it: its path and a trailing separator.
 std::string displayFolder(const std::filesystem::path& folder);
 
+// The run's date and time as titles show it: "yyyy-mm-dd hh:mm".
+std::string minuteStamp(const frame::LocalTime& t);
+
 // Message-box lines joined with CR LF.
 std::string boxLines(std::initializer_list<std::string_view> lines);
 
@@ -51,9 +56,18 @@ FailureInfo describeFailure(const std::exception& e);
 // Describes the exception being handled (call inside a catch block).
 FailureInfo describeCurrentFailure();
 
+// Writes a text file (UTF-8 in, the stores' code page out) under a temporary name and
+// moves it over `file`: an earlier file is replaced only once the new one is complete.
+void replaceTextFile(const std::filesystem::path& file, std::string_view text);
+
 // True when the name ends in ".xls", letter case ignored (".xlsx" does not).
 bool hasXlsExtension(std::string_view fileName);
 // The .xls files directly in `folder`, in the order the folder lists them.
 std::vector<std::filesystem::path> xlsFiles(const std::filesystem::path& folder);
+
+// Where a step that several windows share logs; empty for a window that logs none of
+// it (the 星锐 windows leave out lines that the E店通 window writes).
+using OptionalLog = std::function<void(frame::LogLevel, std::string_view)>;
+void logTo(const OptionalLog& log, frame::LogLevel level, std::string_view text);
 
 }  // namespace tandorel::edt

@@ -6,7 +6,7 @@
 
 #include "frame/fs_util.h"
 #include "frame/resume.h"
-#include "frame/store_shortcut.h"
+#include "stocktake_edt/folder_step.h"
 #include "stocktake_xr/xr_common.h"
 
 namespace tandorel::xr {
@@ -62,7 +62,7 @@ void createStocktakeFolder(frame::BufferedStepContext& ctx) {
         if (ctx.dialogs.ask("文件夹创建成功！是否在桌面创建快捷方式？", "创建快捷方式") ==
             BoxAnswer::Yes) {
             ctx.log.write("用户选择创建桌面快捷方式");
-            frame::createStoreShortcut(ctx, folder);
+            edt::createFolderShortcut(ctx, folder, {});
         } else {
             ctx.log.write("用户取消创建桌面快捷方式");
         }

@@ -10,11 +10,6 @@ using sheet::Value;
 
 namespace {
 
-void removeAll(std::string& s, std::string_view what) {
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at))
-        s.erase(at, what.size());
-}
-
 // The 1-based export column, or an empty value where the export is narrower.
 const Value& column(const std::vector<Value>& row, size_t col) {
     static const Value empty;
@@ -34,8 +29,8 @@ constexpr size_t kCountPosition = 7;
 
 std::string shelfNameFromFile(std::string_view fileName) {
     std::string rest(fileName);
-    removeAll(rest, ".xls");
-    removeAll(rest, "库存盘点");
+    edt::removeAll(rest, ".xls");
+    edt::removeAll(rest, "库存盘点");
 
     // A shelf letter is an ASCII capital; the last one in the name wins.
     for (size_t i = rest.size(); i > 0; --i) {

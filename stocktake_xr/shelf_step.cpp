@@ -96,9 +96,9 @@ void buildShelfTable(frame::BufferedStepContext& ctx) {
         auto book = sheet::Workbook::create();
         sheet::Worksheet& ws = book->sheet(0);
         const frame::LocalTime now = ctx.clock.now();
-        edt::writeShelfTable(
-            ws, items, ctx.store.storeName + " " + frame::formatMinute(now) + " 生成电子货架表",
-            shelfLayout());
+        edt::writeShelfTable(ws, items,
+                             ctx.store.storeName + " " + edt::minuteStamp(now) + " 生成电子货架表",
+                             shelfLayout());
         ctx.log.write("数据写入工作表完成");
         edt::formatShelfTable(ws, static_cast<int>(items.size()), frame::formatDate(now),
                               shelfLayout());

@@ -1,6 +1,7 @@
 #include "sheet/biff/content_kind.h"
 
 #include <algorithm>
+#include <string>
 
 namespace tandorel::sheet {
 
@@ -36,6 +37,11 @@ bool looksLikeText(std::string_view head) {
 std::string describeNonWorkbook(std::string_view b) {
     const std::string tail = "，不是 Excel 工作簿。请用 Excel 打开后另存为 .xls 或 .xlsx 格式再试";
     if (b.empty()) return "文件是空的（0 字节），不是 Excel 工作簿";
+    // The first bytes of a workbook's signature and nothing after them: a copy cut short.
+    for (std::string_view magic : {std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8),
+                                   std::string_view("PK\x03\x04", 4)})
+        if (b.size() < magic.size() && magic.starts_with(b))
+            return "文件头不完整，文件已损坏或被截断（只有 " + std::to_string(b.size()) + " 字节）";
     if (b.size() >= 2 && b[0] == '\x1F' && b[1] == '\x8B') return "这是 gzip 压缩文件" + tail;
     if (b.substr(0, 4) == "%PDF") return "这是 PDF 文件" + tail;
     if (b.substr(0, 2) == "BM" || b.substr(0, 4) == "\x89PNG" || b.substr(0, 3) == "\xFF\xD8\xFF" ||

@@ -18,16 +18,16 @@ uint16_t rd16(std::string_view s, size_t at) {
 
 }  // namespace
 
-size_t RecordCursor::remaining() const {
-    size_t n = m_cur.size() - m_pos;
-    for (size_t i = m_frag + 1; i < m_frags->size(); ++i) n += (*m_frags)[i].size();
-    return n;
+RecordCursor::RecordCursor(const std::vector<std::string_view>& fragments)
+    : m_frags(&fragments), m_cur(fragments.empty() ? std::string_view{} : fragments[0]) {
+    for (size_t i = 1; i < fragments.size(); ++i) m_after += fragments[i].size();
 }
 
 bool RecordCursor::nextFragment() {
     while (m_frag + 1 < m_frags->size()) {
         ++m_frag;
         m_cur = (*m_frags)[m_frag];
+        m_after -= m_cur.size();
         m_pos = 0;
         if (!m_cur.empty()) return true;
     }

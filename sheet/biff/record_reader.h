@@ -20,11 +20,10 @@ public:
 
 class RecordCursor {
 public:
-    explicit RecordCursor(const std::vector<std::string_view>& fragments)
-        : m_frags(&fragments), m_cur(fragments.empty() ? std::string_view{} : fragments[0]) {}
+    explicit RecordCursor(const std::vector<std::string_view>& fragments);
 
-    size_t remaining() const;
-    bool atEnd() const { return m_pos < m_cur.size() ? false : remaining() == 0; }
+    size_t remaining() const { return m_cur.size() - m_pos + m_after; }
+    bool atEnd() const { return remaining() == 0; }
 
     uint8_t u8() {
         if (m_pos + 1 > m_cur.size()) return static_cast<uint8_t>(slowInt(1));
@@ -73,6 +72,9 @@ private:
     size_t m_frag = 0;
     std::string_view m_cur;
     size_t m_pos = 0;
+    // Bytes in the fragments after the current one, kept so that the questions asked
+    // after every string stay constant-time when a table is split into many fragments.
+    size_t m_after = 0;
 };
 
 class RecordReader {

@@ -542,8 +542,9 @@ private:
     }
 
     void readSheets() {
-        if (m_sheetEntries.size() > 4096)
-            throw BiffError("工作表数量异常（超过 4096 个），文件已损坏");
+        if (m_sheetEntries.size() > kMaxSheets)
+            throw BiffError("工作表数量异常（超过 " + std::to_string(kMaxSheets) +
+                            " 个），文件已损坏");
         // A sheet's records end where the next sheet begins, even without its EOF: a damaged
         // file must not make every sheet run on to the end of the stream.
         std::vector<uint32_t> starts;

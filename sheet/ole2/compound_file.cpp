@@ -37,7 +37,7 @@ bool sameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
 
 CompoundFile::CompoundFile(std::string_view bytes) : m_bytes(bytes) {
     if (bytes.size() < 512 || bytes.substr(0, 8) != kMagic)
-        throw Ole2Error("文件头不完整，不是有效的复合文档");
+        throw Ole2Error("复合文档的文件头不完整（文件已损坏或被截断）");
     uint16_t shift = rd16(bytes, 30);
     if (shift != 9 && shift != 12) throw Ole2Error("复合文档的扇区大小无效");
     m_sectorSize = 1u << shift;
@@ -191,6 +191,8 @@ int CompoundFile::findRootStream(std::u16string_view name) const {
 std::string_view CompoundFile::readStream(int entry, std::string& storage) const {
     const DirEntry& e = m_entries.at(static_cast<size_t>(entry));
     if (e.size == 0) return {};
+    // Checked before any sector arithmetic: a declared size near 2^64 wraps the counts.
+    if (e.size > m_bytes.size()) throw Ole2Error("数据流的大小超出文件范围（文件已损坏）");
     if (e.size >= m_miniCutoff) {
         uint64_t need = (e.size + m_sectorSize - 1) / m_sectorSize;
         if (need > sectorCount()) throw Ole2Error("数据流的大小超出文件范围");
@@ -226,6 +228,7 @@ std::string_view CompoundFile::readStream(int entry, std::string& storage) const
 
     // Small streams live in the mini stream, itself the root entry's stream.
     const DirEntry& root = m_entries[0];
+    if (root.size > m_bytes.size()) throw Ole2Error("迷你数据流的大小超出文件范围（文件已损坏）");
     uint64_t miniNeed = (root.size + m_sectorSize - 1) / m_sectorSize;
     if (miniNeed > sectorCount()) throw Ole2Error("迷你数据流的大小超出文件范围");
     std::vector<uint32_t> rootIds = chain(root.start, m_fat, miniNeed);

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "sheet/io.h"
 
@@ -94,6 +95,21 @@ std::string patchTexts(std::string xml,
     return xml;
 }
 
+std::string patchMergeCells(std::string xml, const std::vector<std::string>& refs) {
+    if (refs.empty()) return xml;
+    std::string element = "<mergeCells count=\"" + std::to_string(refs.size()) + "\">";
+    for (const std::string& ref : refs) element += "<mergeCell ref=\"" + ref + "\"/>";
+    element += "</mergeCells>";
+    for (std::string_view end : {"</sheetData>", "<sheetData/>"}) {
+        size_t pos = xml.find(end);
+        if (pos != std::string::npos) {
+            xml.insert(pos + end.size(), element);
+            return xml;
+        }
+    }
+    throw std::logic_error("worksheet part without sheetData");
+}
+
 void patchPackage(const std::filesystem::path& file, const PackagePatch& patch) {
     if (patch.empty()) return;
     int code = 0;
@@ -127,9 +143,22 @@ void patchPackage(const std::filesystem::path& file, const PackagePatch& patch) 
     if (patch.date1904)
         edit("xl/workbook.xml",
              [&](std::string xml) { return patchWorkbookXml(std::move(xml), patch); });
-    for (const auto& entry : patch.texts)
-        edit(entry.first,
-             [&](std::string xml) { return patchTexts(std::move(xml), entry.second); });
+    // A part can be replaced only once, so each sheet gets all of its edits in one go.
+    std::map<std::string, int> sheetParts;
+    for (const auto& entry : patch.texts) sheetParts[entry.first];
+    for (const auto& entry : patch.merges) sheetParts[entry.first];
+    const std::vector<std::pair<std::string, std::string>> noTexts;
+    const std::vector<std::string> noMerges;
+    for (const auto& entry : sheetParts) {
+        const std::string& part = entry.first;
+        auto texts = patch.texts.find(part);
+        auto merges = patch.merges.find(part);
+        edit(part, [&](std::string xml) {
+            xml = patchTexts(std::move(xml), texts == patch.texts.end() ? noTexts : texts->second);
+            return patchMergeCells(std::move(xml),
+                                   merges == patch.merges.end() ? noMerges : merges->second);
+        });
+    }
     if (zip_close(z.get()) != 0)
         throw FileError(file, std::string("写入文件时出错：") + zip_strerror(z.get()));
     z.release();

@@ -1,7 +1,8 @@
 #pragma once
 // Touches up a package libxlsxwriter has written, for what its 1.1.4 API cannot say:
 // the quote-prefix flag of a cell format, number format codes of 128 bytes or more,
-// the 1904 date system, and header or footer texts it would refuse (a literal "&&G").
+// the 1904 date system, header or footer texts it would refuse (a literal "&&G"), and
+// merged ranges (its merge call fills every cell of the area, whatever its size).
 
 #include <filesystem>
 #include <map>
@@ -21,8 +22,11 @@ struct PackagePatch {
     bool date1904 = false;
     // part -> (placeholder, text): element texts written as a placeholder.
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> texts;
+    // worksheet part -> its merged ranges as references ("A1:J1").
+    std::map<std::string, std::vector<std::string>> merges;
     bool empty() const {
-        return quotePrefixXfs.empty() && formatCodes.empty() && !date1904 && texts.empty();
+        return quotePrefixXfs.empty() && formatCodes.empty() && !date1904 && texts.empty() &&
+               merges.empty();
     }
 };
 
@@ -35,6 +39,9 @@ std::string patchStylesXml(std::string xml, const PackagePatch& patch);
 std::string patchWorkbookXml(std::string xml, const PackagePatch& patch);
 std::string patchTexts(std::string xml,
                        const std::vector<std::pair<std::string, std::string>>& texts);
+// Puts <mergeCells> right after <sheetData>, where the schema wants it before anything
+// libxlsxwriter writes next. Throws std::logic_error when the part has no sheetData.
+std::string patchMergeCells(std::string xml, const std::vector<std::string>& refs);
 
 // Rewrites the parts concerned inside the package. Throws FileError.
 void patchPackage(const std::filesystem::path& file, const PackagePatch& patch);

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "sheet/io.h"
 #include "sheet/xlsx/package.h"
@@ -236,6 +239,9 @@ std::unique_ptr<Workbook> readPackage(std::string_view bytes, const std::filesys
         parseXml(*in, wb, name);
     }
     if (wb.sheets.empty()) throw FileError(name, "工作簿中没有工作表");
+    if (wb.sheets.size() > kMaxSheets)
+        throw FileError(name,
+                        "工作表数量异常（超过 " + std::to_string(kMaxSheets) + " 个），文件已损坏");
 
     auto book = std::make_unique<Workbook>();
     book->date1904 = wb.date1904;
@@ -255,14 +261,22 @@ std::unique_ptr<Workbook> readPackage(std::string_view bytes, const std::filesys
 
     // Chart sheets and macro sheets have no place in the model; names and the active
     // tab count positions in <sheets>, so keep the mapping.
+    std::unordered_map<std::string_view, const Relationship*> relById;
+    for (const Relationship& r : rels) relById.emplace(r.id, &r);  // the first of an id wins
     std::vector<int> sheetIndex(wb.sheets.size(), -1);
     std::vector<std::string> parts;
+    std::unordered_set<std::string> sheetParts;
     for (size_t i = 0; i < wb.sheets.size(); ++i) {
         const SheetEntry& s = wb.sheets[i];
-        auto rel = std::find_if(rels.begin(), rels.end(), [&](auto& r) { return r.id == s.relId; });
-        if (rel == rels.end())
+        auto found = relById.find(s.relId);
+        if (found == relById.end())
             throw FileError(name, "工作簿中的工作表“" + s.name + "”没有对应的数据部件");
+        const Relationship* rel = found->second;
         if (rel->kind != "worksheet") continue;
+        // Excel gives every sheet its own part; sheets sharing one would each read it again.
+        if (!sheetParts.insert(ZipReader::normalize(rel->target)).second)
+            throw FileError(name,
+                            "工作表“" + s.name + "”与另一个工作表共用同一数据部件，文件已损坏");
         try {
             book->addSheet(s.name);
         } catch (const ModelError&) {

@@ -97,12 +97,10 @@ public:
     Writer(const Workbook& book, const std::filesystem::path& file) : m_book(book), m_file(file) {}
 
     void write() {
-        bool merges = false;
-        for (int i = 0; i < m_book.sheetCount(); ++i) merges |= !m_book.sheet(i).merges().empty();
         // Constant-memory mode streams rows to disk as they are written, which is what a
-        // writer walking rows in order wants; libxlsxwriter cannot merge cells in it.
+        // writer walking rows in order wants. Merges, which it cannot take, are patched in.
         lxw_workbook_options options{};
-        options.constant_memory = merges ? LXW_FALSE : LXW_TRUE;
+        options.constant_memory = LXW_TRUE;
         std::string path = utf8Path(m_file);
         m_wb.reset(workbook_new_opt(path.c_str(), &options));
         if (!m_wb) throw FileError(m_file, "无法创建 .xlsx 工作簿（内存不足）");
@@ -118,6 +116,11 @@ public:
     }
 
 private:
+    // The part libxlsxwriter writes the sheet into.
+    static std::string sheetPart(int index) {
+        return "xl/worksheets/sheet" + std::to_string(index + 1) + ".xml";
+    }
+
     [[noreturn]] void fail(const std::string& what, lxw_error err) const {
         throw FileError(m_file, "写入 .xlsx 失败（" + what + "）：" + lxw_strerror(err));
     }
@@ -214,11 +217,11 @@ private:
 
         writeColumns(sheet, ws);
         writePageSetup(sheet, ws, index);
-        for (const Range& m : sheet.merges()) {
-            check(worksheet_merge_range(ws, m.firstRow - 1, static_cast<lxw_col_t>(m.firstCol - 1),
-                                        m.lastRow - 1, static_cast<lxw_col_t>(m.lastCol - 1), "",
-                                        format(sheet.styleId(m.firstRow, m.firstCol))),
-                  "合并单元格 " + rangeName(m));
+        // Only the cells the sheet holds are written: a merge costs its reference, not its
+        // area (a whole-sheet merge must not become 17 billion blank cells).
+        if (!sheet.merges().empty()) {
+            std::vector<std::string>& refs = m_patch.merges[sheetPart(index)];
+            for (const Range& m : sheet.merges()) refs.push_back(rangeName(m));
         }
         writeRows(sheet, ws);
     }
@@ -337,8 +340,7 @@ private:
                             "页眉或页脚超过 Excel 允许的 255 个字符：" + out.substr(0, 60) + "…");
         if (out.find("&G") == std::string::npos) return out;
         std::string placeholder = "TandorelHeaderFooter" + std::to_string(m_placeholders++);
-        m_patch.texts["xl/worksheets/sheet" + std::to_string(sheetIndex + 1) + ".xml"].emplace_back(
-            placeholder, out);
+        m_patch.texts[sheetPart(sheetIndex)].emplace_back(placeholder, out);
         return placeholder;
     }
 

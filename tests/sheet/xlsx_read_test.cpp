@@ -350,11 +350,12 @@ TEST(XlsxRead, NamesFollowSheetPositionsPastChartSheets) {
         "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
         "<Relationship Id=\"rId2\" Type=\"" +
         rel +
-        "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+        "/worksheet\" Target=\"worksheets/sheet2.xml\"/>"
         "<Relationship Id=\"rId3\" Type=\"" +
         rel +
         "/chartsheet\" Target=\"chartsheets/c.xml\"/>"
         "</Relationships>";
+    parts["xl/worksheets/sheet2.xml"] = parts["xl/worksheets/sheet1.xml"];
     auto book = readParts(dir, parts);
     ASSERT_EQ(book->sheetCount(), 2);
     EXPECT_EQ(book->sheet(1).name(), "It's");

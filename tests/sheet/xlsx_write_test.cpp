@@ -279,6 +279,14 @@ TEST(XlsxWrite, StylePatchEditsOnlyWhatItMust) {
     EXPECT_EQ(xlsx::patchWorkbookXml("<workbook><workbookPr defaultThemeVersion=\"1\"/></workbook>",
                                      patch),
               "<workbook><workbookPr date1904=\"1\" defaultThemeVersion=\"1\"/></workbook>");
+    // Merges go right after the cells, also when a sheet has none.
+    EXPECT_EQ(xlsx::patchMergeCells("<worksheet><sheetData/><pageMargins/></worksheet>",
+                                    {"A1:J1", "B3:C4"}),
+              "<worksheet><sheetData/><mergeCells count=\"2\"><mergeCell ref=\"A1:J1\"/>"
+              "<mergeCell ref=\"B3:C4\"/></mergeCells><pageMargins/></worksheet>");
+    EXPECT_EQ(xlsx::patchMergeCells("<sheetData><row/></sheetData><pageMargins/>", {"A1:B1"}),
+              "<sheetData><row/></sheetData><mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/>"
+              "</mergeCells><pageMargins/>");
 }
 
 }  // namespace

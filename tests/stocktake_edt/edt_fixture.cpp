@@ -13,30 +13,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string jsonString(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 std::string jsonCell(const FixtureCell& cell) {
     if (std::holds_alternative<double>(cell)) {
         char buf[40];
         std::snprintf(buf, sizeof buf, "%.17g", std::get<double>(cell));
         return buf;
     }
-    if (std::holds_alternative<std::string>(cell)) return jsonString(std::get<std::string>(cell));
+    if (std::holds_alternative<std::string>(cell)) return jsonQuote(std::get<std::string>(cell));
     return "null";
 }
 
@@ -58,7 +41,7 @@ void writeXlsFixtures(const std::vector<FixtureFile>& files) {
     std::string json = "[";
     for (size_t i = 0; i < files.size(); ++i) {
         if (i) json += ",";
-        json += "{\"path\":" + jsonString(frame::pathToUtf8(files[i].path)) + ",\"rows\":[";
+        json += "{\"path\":" + jsonQuote(frame::pathToUtf8(files[i].path)) + ",\"rows\":[";
         for (size_t r = 0; r < files[i].rows.size(); ++r) {
             if (r) json += ",";
             json += "[";
@@ -95,19 +78,6 @@ std::optional<std::string> codecGap() {
         return std::nullopt;
     }();
     return gap;
-}
-
-std::string check(const std::string& script, const fs::path& file) {
-    const PyResult r = runPython(script, {file.string()});
-    EXPECT_EQ(r.exitCode, 0) << r.out;
-    return r.out;
-}
-
-std::string fileBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 EdtWindowTest::EdtWindowTest() {

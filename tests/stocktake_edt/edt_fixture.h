@@ -33,13 +33,6 @@ void writeXlsFixtures(const std::vector<FixtureFile>& files);
 // The reason the engine cannot yet read .xls or write .xls/.xlsx, or nothing when it can.
 std::optional<std::string> codecGap();
 
-// Runs a checker script with the file as its first argument; returns its output and
-// fails the test on a non-zero exit.
-std::string check(const std::string& script, const std::filesystem::path& file);
-
-// Whole file contents, for "the export never changes" checks.
-std::string fileBytes(const std::filesystem::path& file);
-
 class EdtWindowTest : public ::testing::Test {
 protected:
     EdtWindowTest();

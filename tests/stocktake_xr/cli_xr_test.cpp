@@ -47,6 +47,10 @@ void writeExports(const fs::path& store) {
          {kPrecountHeader, {1.0, S("0123"), S("可乐"), _, S("瓶"), 2.0, 2.0, 0.0, 0.0}}},
         {store / frame::pathFromUtf8("系统导出/库存盘点单/库存盘点单A01.xls"),
          {kCountHeader, {1.0, _, S("0123"), S("可乐"), _, _, S("瓶"), 5.0, _, _}}},
+        {store / frame::pathFromUtf8("系统导出/盘点差异0928132454.xls"),
+         {{S("盘点差异")},
+          {S("序号"), S("类别"), S("货号"), S("品名"), S("系统库存"), S("盘点数量"), S("差异数量")},
+          {1.0, S("饮料"), 123.0, S("可乐"), 2.0, 5.0, 3.0}}},
     });
 }
 
@@ -63,15 +67,22 @@ TEST(XrCli, ResumeContinuesAFolderOfAnEarlierRun) {
     EXPECT_EQ(refused.out.find("开始执行第二步"), std::string::npos) << refused.out;
     EXPECT_FALSE(fs::exists(store));
 
-    CliRun first = runCli("xr 1 --store 松林店 --answer no", dir);
+    // A fresh folder holds no exports yet: steps 2 to 4 each say where they go.
+    CliRun first = runCli("xr 1 2 3 4 --store 松林店 --answer no", dir);
     ASSERT_EQ(first.exitCode, 0) << first.out;
+    for (const char* line : {"第一步完成，保存日志文件", "错误：未找到Excel文件",
+                             "错误：未找到库存盘点单文件", "错误：未找到盘点差异文件"})
+        EXPECT_NE(first.out.find(line), std::string::npos) << line << "\n" << first.out;
     writeExports(store);
 
-    CliRun later = runCli("xr --resume 2 3 --store 松林店", dir);
+    CliRun later = runCli("xr --resume 2 3 4 --store 松林店 --answer no", dir);
     EXPECT_EQ(later.exitCode, 0) << later.out;
-    for (const char* line : {"继续使用今天的文件夹：", "合并完成，共处理 1 个商品货号",
-                             "第二步完成，保存日志文件", "第三步完成，保存日志文件"})
+    for (const char* line :
+         {"继续使用今天的文件夹：", "合并完成，共处理 1 个商品货号", "第二步完成，保存日志文件",
+          "第三步完成，保存日志文件", "第四步完成，保存日志文件"})
         EXPECT_NE(later.out.find(line), std::string::npos) << line << "\n" << later.out;
+    EXPECT_TRUE(fs::exists(store / frame::pathFromUtf8("处理结果/1、店铺初盘-复查打印表.xls")));
+    EXPECT_TRUE(fs::exists(store / frame::pathFromUtf8("处理结果/2、复盘单导入做单货号.txt")));
     EXPECT_TRUE(fs::exists(store / frame::pathFromUtf8("系统导出/预盘单/A区.xls")));
     EXPECT_TRUE(
         fs::exists(store / frame::pathFromUtf8("处理结果/预盘单仓库总和/预盘单仓库总和.xls")));

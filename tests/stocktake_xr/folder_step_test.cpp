@@ -73,7 +73,7 @@ TEST_F(XrFolderStep, MissingDriveEndsBeforeAnythingIsCreated) {
 }
 
 TEST_F(XrFolderStep, StepsTwoToFourRefuseBeforeStepOne) {
-    for (const char* step : {"2", "3"}) {
+    for (const char* step : {"2", "3", "4"}) {
         h.dialogs.clear();
         press(step);
         ASSERT_EQ(h.dialogs.boxes().size(), 1u) << step;

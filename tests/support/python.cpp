@@ -1,5 +1,6 @@
 #include "support/python.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <sstream>
 
 namespace tandorel::test {
 
@@ -46,6 +48,37 @@ PyResult runPython(const std::string& script, const std::vector<std::string>& ar
     int status = pclose(p);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+std::string jsonQuote(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            static const char* hex = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string check(const std::string& script, const fs::path& file) {
+    const PyResult r = runPython(script, {file.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    return r.out;
+}
+
+std::string fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
 }
 
 bool havePythonModule(const std::string& module) {

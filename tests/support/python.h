@@ -17,6 +17,16 @@ inline constexpr const char* kPython = "/usr/bin/python3";
 
 // Runs `script` (python source) with the given arguments.
 PyResult runPython(const std::string& script, const std::vector<std::string>& args = {});
+// A JSON string literal of UTF-8 text, for handing fixtures to python scripts.
+std::string jsonQuote(const std::string& s);
+
+// Runs a checker script with `file` as its first argument; fails the test on a non-zero
+// exit and returns the output.
+std::string check(const std::string& script, const std::filesystem::path& file);
+
+// Whole file contents, for "the file never changes" and byte-exact checks.
+std::string fileBytes(const std::filesystem::path& file);
+
 // True when /usr/bin/python3 can import the module.
 bool havePythonModule(const std::string& module);
 
@@ -37,8 +47,8 @@ private:
 }  // namespace tandorel::test
 
 // Use at the top of a test that needs a python module.
-#define TANDOREL_REQUIRE_PY(module)                                                  \
-    do {                                                                             \
-        if (!::tandorel::test::havePythonModule(module))                             \
+#define TANDOREL_REQUIRE_PY(module)                                                       \
+    do {                                                                                  \
+        if (!::tandorel::test::havePythonModule(module))                                  \
             GTEST_SKIP() << "/usr/bin/python3 cannot import " << (module) << "; skipped"; \
     } while (0)

@@ -1,0 +1,66 @@
+#include "stocktake_edt/review_lookups.h"
+
+#include <algorithm>
+
+#include "stocktake_edt/cell_text.h"
+
+namespace tandorel::edt {
+
+using sheet::Value;
+
+namespace {
+
+constexpr int kShelfColumn = 2;      // B 位置
+constexpr int kShelfCodeColumn = 3;  // C 货号
+constexpr int kShelfFirstRow = 3;
+constexpr int kSummaryCodeColumn = 2;      // B 货号
+constexpr int kSummaryQuantityColumn = 6;  // F 初盘数量
+constexpr int kSummaryFirstRow = 2;
+
+std::string withoutBlanks(std::string code) {
+    code.erase(std::remove(code.begin(), code.end(), ' '), code.end());
+    return code;
+}
+
+}  // namespace
+
+ShelfLookup::ShelfLookup(const sheet::Worksheet& shelfSheet, int lastRow)
+    : m_sheet(&shelfSheet),
+      // A table without items leaves only row 3's blank key, which never matches.
+      m_codes(shelfSheet, {kShelfFirstRow, kShelfCodeColumn, std::max(lastRow, kShelfFirstRow),
+                           kShelfCodeColumn}) {}
+
+Value ShelfLookup::shelfFor(const std::string& code) const {
+    if (auto row = m_codes.findRow(Value::str(code))) return m_sheet->value(*row, kShelfColumn);
+    const std::string squeezed = withoutBlanks(code);
+    if (squeezed != code) {
+        if (auto row = m_codes.findRow(Value::str(squeezed)))
+            return m_sheet->value(*row, kShelfColumn);
+    }
+    return Value::str(kShelfNotFound);
+}
+
+WarehouseLookup::WarehouseLookup(const sheet::Worksheet& summarySheet, int lastRow)
+    : m_table(summarySheet, {kSummaryFirstRow, kSummaryCodeColumn,
+                             std::max(lastRow, kSummaryFirstRow), kSummaryQuantityColumn}) {}
+
+std::optional<Value> WarehouseLookup::quantityFor(const std::string& code) const {
+    std::optional<Value> v =
+        m_table.lookup(Value::str(code), kSummaryQuantityColumn - kSummaryCodeColumn + 1);
+    if (!v || valueText(*v).empty()) return std::nullopt;
+    return v;
+}
+
+int lastRowOfColumns(const sheet::Worksheet& ws, int firstCol, int lastCol) {
+    int last = 0;
+    for (int c = firstCol; c <= lastCol; ++c) last = std::max(last, ws.lastRowInColumn(c));
+    return last;
+}
+
+std::string itemCodeListText(const std::vector<std::string>& codes) {
+    std::string out;
+    for (const std::string& code : codes) out += code + "\r\n";
+    return out + "\r\n";
+}
+
+}  // namespace tandorel::edt
