@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <random>
 
 #include "sheet/io.h"
 
@@ -81,7 +82,25 @@ std::string joinLines(const std::vector<std::string>& lines) {
 }
 
 void writeTextFile(const fs::path& file, std::string_view text) {
-    writeBytes(file, text, std::ios::trunc);
+    // Written beside the file and moved into place: a failed write never leaves the
+    // earlier file half-overwritten.
+    std::random_device rd;
+    const fs::path tmp =
+        file.parent_path() / (".~" + std::to_string(rd()) + file.filename().string() + ".tmp");
+    try {
+        writeBytes(tmp, text, std::ios::trunc);
+    } catch (const sheet::FileError& e) {
+        std::error_code ignore;
+        fs::remove(tmp, ignore);
+        throw sheet::FileError(file, e.reason());
+    }
+    std::error_code ec;
+    fs::rename(tmp, file, ec);
+    if (ec) {
+        std::error_code ignore;
+        fs::remove(tmp, ignore);
+        throw sheet::FileError(file, "无法替换文件：" + ec.message());
+    }
 }
 
 void appendTextFile(const fs::path& file, std::string_view text) {

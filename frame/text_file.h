@@ -21,7 +21,8 @@ std::string joinLines(const std::vector<std::string>& lines);
 
 // `text` is UTF-8 and already carries its CR LF line ends; it is written encoded.
 // Both throw sheet::FileError (file + the platform's reason) on failure.
-void writeTextFile(const std::filesystem::path& file, std::string_view text);  // replaces
+// writeTextFile replaces the file only once the new one is complete.
+void writeTextFile(const std::filesystem::path& file, std::string_view text);
 void appendTextFile(const std::filesystem::path& file,
                     std::string_view text);  // creates if missing
 

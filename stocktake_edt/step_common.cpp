@@ -98,6 +98,11 @@ FailureInfo describeCurrentFailure() {
     }
 }
 
+sheet::Worksheet& firstSheet(sheet::Workbook& book, const fs::path& file) {
+    if (book.sheetCount() == 0) throw sheet::FileError(file, "工作簿中没有工作表");
+    return book.sheet(0);
+}
+
 bool hasXlsExtension(std::string_view fileName) {
     return fileName.size() >= 4 && sheet::toUpper(fileName.substr(fileName.size() - 4)) == ".XLS";
 }

@@ -12,6 +12,7 @@
 
 #include "frame/run_log.h"
 #include "frame/step_context.h"
+#include "sheet/model.h"
 
 namespace tandorel::edt {
 
@@ -59,6 +60,10 @@ FailureInfo describeCurrentFailure();
 // Writes a text file (UTF-8 in, the stores' code page out) under a temporary name and
 // moves it over `file`: an earlier file is replaced only once the new one is complete.
 void replaceTextFile(const std::filesystem::path& file, std::string_view text);
+
+// The first sheet of a workbook read from `file`; a workbook without sheets is refused
+// as a broken file.
+sheet::Worksheet& firstSheet(sheet::Workbook& book, const std::filesystem::path& file);
 
 // True when the name ends in ".xls", letter case ignored (".xlsx" does not).
 bool hasXlsExtension(std::string_view fileName);

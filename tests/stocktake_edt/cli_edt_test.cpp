@@ -2,9 +2,6 @@
 // the way a user runs the window.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
 
 #include "edt_fixture.h"
 #include "frame/fs_util.h"
@@ -39,15 +36,9 @@ TEST(EdtCli, StepsOneToThreeOnAFolderOfExports) {
                             "' edt 1 2 3 --store 松林店 --drive-d '" + drive.string() +
                             "' --desktop '" + (dir / "Desktop").string() +
                             "' --now '2024-05-03 14:07:09' --answer yes 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int status = pclose(p);
-    ASSERT_TRUE(WIFEXITED(status)) << out;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    const PyResult run = runCommand(cmd);
+    const std::string& out = run.out;
+    EXPECT_EQ(run.exitCode, 0) << out;
 
     for (const char* line : {"继续使用现有文件夹: ", "预盘单合并汇总完成，文件数量: 1, 商品数量: 1",
                              "电子货架表生成完成，耗时: "})
