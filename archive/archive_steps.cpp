@@ -4,6 +4,7 @@
 #include "archive/folder_step.h"
 #include "archive/receipts_step.h"
 #include "archive/shelf_step.h"
+#include "archive/upload_steps.h"
 
 namespace tandorel::archive {
 
@@ -13,6 +14,12 @@ void bindArchiveSteps(ArchiveWindow& window) {
     window.bindStep("批发销售单导出货号", exportWholesaleCodes);
     window.bindStep("所有货号合并整理", mergeAllCodes);
     window.bindStep("生成电子货架表", buildShelfAssignment);
+    window.bindStep("供应商资料处理", processSupplierData);
+    window.bindStep("商品组合关系处理", processCombinations);
+    window.bindStep("商品门店价格处理", processStorePrices);
+    window.bindStep("商品供应商关系处理", processSupplierRelations);
+    window.bindStep("商品初始库存处理", processInitialStock);
+    window.bindStep("商品档案上传处理", processProductUpload);
     window.bindStep(kReceiptsButton, extractPurchaseReceipts);
 }
 

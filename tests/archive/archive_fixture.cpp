@@ -71,6 +71,16 @@ XlsFile xls(fs::path path, Rows rows) {
     return XlsFile{std::move(path), {XlsSheet{"Sheet1", std::move(rows)}}, 0};
 }
 
+std::string jsonRows(const Rows& rows) {
+    std::string json = "[";
+    for (size_t r = 0; r < rows.size(); ++r) {
+        json += (r ? ",[" : "[");
+        for (size_t c = 0; c < rows[r].size(); ++c) json += (c ? "," : "") + jsonCell(rows[r][c]);
+        json += "]";
+    }
+    return json + "]";
+}
+
 void writeXls(const std::vector<XlsFile>& files) {
     std::string json = "[";
     for (size_t i = 0; i < files.size(); ++i) {
@@ -80,15 +90,8 @@ void writeXls(const std::vector<XlsFile>& files) {
                 ",\"active\":" + std::to_string(f.active) + ",\"sheets\":[";
         for (size_t s = 0; s < f.sheets.size(); ++s) {
             json += (s ? "," : "");
-            json += "{\"name\":" + jsonQuote(f.sheets[s].name) + ",\"rows\":[";
-            const Rows& rows = f.sheets[s].rows;
-            for (size_t r = 0; r < rows.size(); ++r) {
-                json += (r ? ",[" : "[");
-                for (size_t c = 0; c < rows[r].size(); ++c)
-                    json += (c ? "," : "") + jsonCell(rows[r][c]);
-                json += "]";
-            }
-            json += "]}";
+            json += "{\"name\":" + jsonQuote(f.sheets[s].name) +
+                    ",\"rows\":" + jsonRows(f.sheets[s].rows) + "}";
         }
         json += "]}";
     }

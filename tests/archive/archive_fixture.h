@@ -35,6 +35,9 @@ struct XlsFile {
 // A one-sheet export.
 XlsFile xls(std::filesystem::path path, Rows rows);
 
+// The rows as a JSON array of arrays (numbers, strings, null), for python fixtures.
+std::string jsonRows(const Rows& rows);
+
 // Writes every file with xlwt in one python run; fails the test when python does.
 void writeXls(const std::vector<XlsFile>& files);
 

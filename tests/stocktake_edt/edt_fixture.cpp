@@ -61,25 +61,6 @@ void writeXlsFixtures(const std::vector<FixtureFile>& files) {
     ASSERT_EQ(r.exitCode, 0) << r.out;
 }
 
-std::optional<std::string> codecGap() {
-    static const std::optional<std::string> gap = []() -> std::optional<std::string> {
-        TempDir dir;
-        auto book = sheet::Workbook::create();
-        book->sheet(0).setText(1, 1, "货号");
-        try {
-            sheet::saveWorkbook(*book, dir / "probe.xls", sheet::FileFormat::Xls);
-            sheet::openWorkbook(dir / "probe.xls");
-            sheet::saveWorkbook(*book, dir / "probe.xlsx", sheet::FileFormat::Xlsx);
-            sheet::openWorkbook(dir / "probe.xlsx");
-        } catch (const sheet::FileError& e) {
-            if (e.reason().find("暂不支持") != std::string::npos) return e.reason();
-            throw;
-        }
-        return std::nullopt;
-    }();
-    return gap;
-}
-
 EdtWindowTest::EdtWindowTest() {
     window.startUp();
 }

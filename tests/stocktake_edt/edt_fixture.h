@@ -30,9 +30,6 @@ struct FixtureFile {
 // Fails the test when python does.
 void writeXlsFixtures(const std::vector<FixtureFile>& files);
 
-// The reason the engine cannot yet read .xls or write .xls/.xlsx, or nothing when it can.
-std::optional<std::string> codecGap();
-
 class EdtWindowTest : public ::testing::Test {
 protected:
     EdtWindowTest();
@@ -55,13 +52,12 @@ protected:
     edt::EdtWindow window{h.session};
 };
 
-#define TANDOREL_REQUIRE_CODECS()                                              \
-    do {                                                                       \
-        TANDOREL_REQUIRE_PY("xlwt");                                           \
-        TANDOREL_REQUIRE_PY("xlrd");                                           \
-        TANDOREL_REQUIRE_PY("openpyxl");                                       \
-        if (auto gap = ::tandorel::test::codecGap())                           \
-            GTEST_SKIP() << "the engine's codecs are not there yet: " << *gap; \
+// The independent programs that write the exports and read our outputs back.
+#define TANDOREL_REQUIRE_CODECS()        \
+    do {                                 \
+        TANDOREL_REQUIRE_PY("xlwt");     \
+        TANDOREL_REQUIRE_PY("xlrd");     \
+        TANDOREL_REQUIRE_PY("openpyxl"); \
     } while (0)
 
 }  // namespace tandorel::test

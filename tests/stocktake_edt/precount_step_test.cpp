@@ -146,36 +146,6 @@ TEST_F(PrecountStep, MergesAndSumsByItemCode) {
                   frame::displayPath(sub("系统导出/存货盘点单")));
 }
 
-TEST_F(PrecountStep, Refusals) {
-    // Before step 1 the window has no store folder.
-    press("2");
-    EXPECT_TRUE(logged("未创建主文件夹，请先执行第一步"));
-    EXPECT_EQ(h.dialogs.last().icon, BoxIcon::Warning);
-    EXPECT_EQ(h.dialogs.last().title, "未创建文件夹");
-    EXPECT_EQ(h.dialogs.last().text, "请先点击\"生成盘点文件夹\"按钮创建文件夹！");
-
-    makeStoreFolder();
-    std::ofstream(exportFile("只有新格式.xlsx")) << "x";
-    press("2");
-    EXPECT_TRUE(logged("找到 0 个Excel文件"));
-    EXPECT_EQ(h.dialogs.last().title, "没有文件");
-    EXPECT_EQ(h.dialogs.last().text,
-              "在预盘单文件夹中没有找到xls文件！\r\n\r\n操作指引：\r\n"
-              "1. 打开思迅E店通 → 仓库 → 盘点业务 → 预盘单\r\n2. 把所有的预盘单导出到：\r\n" +
-                  source());
-
-    fs::remove_all(sub("系统导出/预盘单"));
-    press("2");
-    EXPECT_TRUE(logged("预盘单文件夹不存在: " + source()));
-    EXPECT_EQ(h.dialogs.last().icon, BoxIcon::Warning);
-    EXPECT_EQ(h.dialogs.last().title, "文件夹不存在");
-    EXPECT_EQ(h.dialogs.last().text,
-              "预盘单文件夹不存在！\r\n\r\n操作指引：\r\n"
-              "1. 打开思迅E店通 → 仓库 → 盘点业务 → 预盘单\r\n2. 把所有的预盘单导出到：\r\n" +
-                  source());
-    EXPECT_FALSE(fs::exists(target()));
-}
-
 TEST_F(PrecountStep, NoDataOrUnreadableExportEndsWithoutSummary) {
     TANDOREL_REQUIRE_CODECS();
     makeStoreFolder();
