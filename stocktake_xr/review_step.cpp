@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "frame/fs_util.h"
+#include "frame/text_file.h"
 #include "sheet/io.h"
 #include "stocktake_edt/first_count_step.h"
 #include "stocktake_edt/review_lookups.h"
@@ -164,7 +165,7 @@ bool ReviewRun::buildOutputs(const fs::path& reportFile) {
         if (codes.empty()) fs::remove(m_codeList);
     }
     if (!codes.empty()) {
-        edt::replaceTextFile(m_codeList, edt::itemCodeListText(codes));
+        frame::writeTextFile(m_codeList, edt::itemCodeListText(codes));
         log("导出货号到文本文件：" + frame::displayPath(m_codeList) + "，共 " +
             std::to_string(last - 2) + " 个货号");
     }
