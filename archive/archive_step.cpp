@@ -139,6 +139,11 @@ FolderFailure classifyFolderFailure(const std::error_code& ec) {
     return {ec.value(), ec.message()};
 }
 
+std::string minuteStamp(const frame::LocalTime& t) {
+    auto twoDigits = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    return frame::formatDate(t) + " " + twoDigits(t.hour) + ":" + twoDigits(t.minute);
+}
+
 std::string boxText(std::initializer_list<std::string_view> lines) {
     std::string out;
     bool first = true;
