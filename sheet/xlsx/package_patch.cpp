@@ -131,19 +131,19 @@ void patchPackage(const std::filesystem::path& file, const PackagePatch& patch) 
         if (n != static_cast<zip_int64_t>(xml.size()))
             throw FileError(file, "无法读取刚写入的部件 " + part);
         const std::string& out = keep.emplace_back(fn(std::move(xml)));
-        // The part is compressed a second time here, and libzip's default level costs more
-        // than the rest of the save for a sheet of 60,000 rows. libzip keeps a replaced
-        // entry's original level whatever it is told, so the part goes in as a new entry,
-        // whose level it does honour.
         zip_source_t* src = zip_source_buffer(z.get(), out.data(), out.size(), 0);
+        // Removed and added again rather than replaced: libzip 1.7 deflates a replaced
+        // entry at its strongest level whatever level is asked for, ten times slower on a
+        // large sheet for a few percent of size. The part moves to the package's end,
+        // which readers do not mind.
         zip_int64_t added = -1;
-        if (src && zip_delete(z.get(), static_cast<zip_uint64_t>(idx)) == 0)
-            added = zip_file_add(z.get(), part.c_str(), src, ZIP_FL_ENC_UTF_8);
-        if (added < 0) {
-            if (src) zip_source_free(src);
+        if (!src || zip_delete(z.get(), static_cast<zip_uint64_t>(idx)) != 0 ||
+            (added = zip_file_add(z.get(), part.c_str(), src, ZIP_FL_ENC_UTF_8)) < 0 ||
+            zip_set_file_compression(z.get(), static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE,
+                                     6) != 0) {
+            if (src && added < 0) zip_source_free(src);
             throw FileError(file, "无法更新部件 " + part + "：" + zip_strerror(z.get()));
         }
-        zip_set_file_compression(z.get(), static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 1);
     };
     if (!patch.quotePrefixXfs.empty() || !patch.formatCodes.empty())
         edit("xl/styles.xml",

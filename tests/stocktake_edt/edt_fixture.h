@@ -30,6 +30,13 @@ struct FixtureFile {
 // Fails the test when python does.
 void writeXlsFixtures(const std::vector<FixtureFile>& files);
 
+// The forms back offices save an "Excel export" in, each under the file's .xls name: a
+// BIFF8 workbook (xlwt), a web page with one table (GB2312, texts marked "@"), an Excel
+// 2003 XML spreadsheet. Steps must give the same outputs for each.
+enum class ExportForm { Xls, Html, SpreadsheetXml };
+std::string formName(ExportForm form);
+void writeFixtures(const std::vector<FixtureFile>& files, ExportForm form);
+
 class EdtWindowTest : public ::testing::Test {
 protected:
     EdtWindowTest();

@@ -51,25 +51,31 @@ protected:
     fs::path exportFile(const std::string& name) { return sub("系统导出/预盘单/" + name); }
 };
 
-TEST_F(PrecountStep, MergesAndSumsByItemCode) {
+// The same exports as xlwt workbooks, web pages and Excel 2003 XML give the same results.
+class PrecountStepInEveryForm : public PrecountStep,
+                                public ::testing::WithParamInterface<ExportForm> {};
+
+TEST_P(PrecountStepInEveryForm, MergesAndSumsByItemCode) {
     TANDOREL_REQUIRE_CODECS();
     makeStoreFolder();
-    writeXlsFixtures({
-        {exportFile("预盘单1.xls"),
-         {kHeader,
-          {1.0, S("0123"), S("可乐"), S("500ml"), S("瓶"), 2.0, 1.0, 0.0, 1.0},
-          {2.0, 6901234567892.0, S("矿泉水"), S("550ml"), S("瓶"), 10.0, 10.0, _, 0.0},
-          {_, S("  "), _, S(" "), _, _, _, _, _},
-          {4.0, _, S("无货号"), _, _, 100.0},
-          {5.0, S(" A-7 "), S("纸巾"), _, S("包"), S("待盘")}}},
-        {exportFile("预盘单2.xls"),
-         {kHeader,
-          {1.0, S(" 0123"), S("可乐别名"), S("1L"), S("箱"), 3.0, 4.0, 1.0, -1.0},
-          {2.0, S("A-7"), S("纸巾"), _, S("包"), 6.0, 2.0},
-          {3.0, S("6901234567892"), S("水"), _, _, 1.5, 0.5, 1.0, 1.0}}},
-        // An earlier summary dropped into the folder counts as a file but is not merged.
-        {exportFile("预盘单仓库总和.xls"), {kHeader, {1.0, S("不应合并"), _, _, _, 999.0}}},
-    });
+    writeFixtures(
+        {
+            {exportFile("预盘单1.xls"),
+             {kHeader,
+              {1.0, S("0123"), S("可乐"), S("500ml"), S("瓶"), 2.0, 1.0, 0.0, 1.0},
+              {2.0, 6901234567892.0, S("矿泉水"), S("550ml"), S("瓶"), 10.0, 10.0, _, 0.0},
+              {_, S("  "), _, S(" "), _, _, _, _, _},
+              {4.0, _, S("无货号"), _, _, 100.0},
+              {5.0, S(" A-7 "), S("纸巾"), _, S("包"), S("待盘")}}},
+            {exportFile("预盘单2.xls"),
+             {kHeader,
+              {1.0, S(" 0123"), S("可乐别名"), S("1L"), S("箱"), 3.0, 4.0, 1.0, -1.0},
+              {2.0, S("A-7"), S("纸巾"), _, S("包"), 6.0, 2.0},
+              {3.0, S("6901234567892"), S("水"), _, _, 1.5, 0.5, 1.0, 1.0}}},
+            // An earlier summary dropped into the folder counts as a file but is not merged.
+            {exportFile("预盘单仓库总和.xls"), {kHeader, {1.0, S("不应合并"), _, _, _, 999.0}}},
+        },
+        GetParam());
     std::ofstream(exportFile("说明.xlsx")) << "not an export";
     const std::string before1 = fileBytes(exportFile("预盘单1.xls"));
     const auto mtime1 = fs::last_write_time(exportFile("预盘单1.xls"));
@@ -145,6 +151,11 @@ TEST_F(PrecountStep, MergesAndSumsByItemCode) {
                   "2. 打开所有存货盘点单\r\n3. 导出Excel保存到：\r\n" +
                   frame::displayPath(sub("系统导出/存货盘点单")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Exports, PrecountStepInEveryForm,
+                         ::testing::Values(ExportForm::Xls, ExportForm::Html,
+                                           ExportForm::SpreadsheetXml),
+                         [](const auto& info) { return formName(info.param); });
 
 TEST_F(PrecountStep, NoDataOrUnreadableExportEndsWithoutSummary) {
     TANDOREL_REQUIRE_CODECS();

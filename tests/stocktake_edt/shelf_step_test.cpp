@@ -78,23 +78,29 @@ protected:
     std::string source() { return shownFolder("系统导出/存货盘点单"); }
 };
 
-TEST_F(ShelfStep, BuildsThePrintableTable) {
+// The same exports as xlwt workbooks, web pages and Excel 2003 XML give the same results.
+class ShelfStepInEveryForm : public ShelfStep, public ::testing::WithParamInterface<ExportForm> {};
+
+TEST_P(ShelfStepInEveryForm, BuildsThePrintableTable) {
     TANDOREL_REQUIRE_CODECS();
     makeStoreFolder();
-    writeXlsFixtures({
-        {exportFile("存货盘点单（A01货架）.xls"),
-         {kHeader,
-          {1.0, S("A01"), S("0123"), S("可乐"), S("500ml"), S("瓶"), 12.0, 10.0, 3.5, S("促销"),
-           S("x")},
-          {2.0, S("A01"), 6901234567892.0, S("矿泉水"), S("550ml"), S("瓶"), 24.0, 20.0, 2.0, _,
-           S("y")},
-          {3.0, S("A01"), S("  "), S("空货号")}}},
-        {exportFile("存货盘点单（A02货架）.xls"),
-         {kHeader,
-          {1.0, S("A02"), 123.0, S("可乐(另一处)"), S("1L"), S("箱"), 99.0, 98.0, 9.9, S("不取")},
-          {2.0, S("A02"), S("B-9"), S("纸巾"), _, S("包"), 5.0, 5.0, 1.25}}},
-        {exportFile("饮料货架.xls"), {kHeader}},  // opened, but adds nothing
-    });
+    writeFixtures(
+        {
+            {exportFile("存货盘点单（A01货架）.xls"),
+             {kHeader,
+              {1.0, S("A01"), S("0123"), S("可乐"), S("500ml"), S("瓶"), 12.0, 10.0, 3.5, S("促销"),
+               S("x")},
+              {2.0, S("A01"), 6901234567892.0, S("矿泉水"), S("550ml"), S("瓶"), 24.0, 20.0, 2.0, _,
+               S("y")},
+              {3.0, S("A01"), S("  "), S("空货号")}}},
+            {exportFile("存货盘点单（A02货架）.xls"),
+             {kHeader,
+              {1.0, S("A02"), 123.0, S("可乐(另一处)"), S("1L"), S("箱"), 99.0, 98.0, 9.9,
+               S("不取")},
+              {2.0, S("A02"), S("B-9"), S("纸巾"), _, S("包"), 5.0, 5.0, 1.25}}},
+            {exportFile("饮料货架.xls"), {kHeader}},  // opened, but adds nothing
+        },
+        GetParam());
     std::ofstream(exportFile("说明.xlsx")) << "not an export";
     // An earlier table is replaced.
     std::ofstream(target()) << "old";
@@ -181,6 +187,11 @@ TEST_F(ShelfStep, BuildsThePrintableTable) {
     EXPECT_EQ(h.shell.requests[0].what, "openFile");
     EXPECT_EQ(h.shell.requests[0].arg, frame::pathToUtf8(target()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Exports, ShelfStepInEveryForm,
+                         ::testing::Values(ExportForm::Xls, ExportForm::Html,
+                                           ExportForm::SpreadsheetXml),
+                         [](const auto& info) { return formName(info.param); });
 
 TEST_F(ShelfStep, NoItemsOrUnreadableExport) {
     TANDOREL_REQUIRE_CODECS();
