@@ -166,6 +166,16 @@ TEST(HtmlExport, PagesWithoutTablesAndOversizedTablesAreRefused) {
     EXPECT_NE(refusal(wide + "</tr></table>").find("16384 列"), std::string::npos);
 }
 
+TEST(HtmlExport, AnOverlongCellIsCutBetweenCharacters) {
+    std::string huge;
+    for (int i = 0; i < 400000; ++i) huge += "汉";  // 1.2 MB of three-byte characters
+    auto book = readAs(page("", "<table><tr><td>" + huge + "</td><td>next</td></tr></table>"));
+    const std::string_view kept = book->sheet(0).text(1, 1);
+    EXPECT_EQ(kept.size(), (1u << 20) / 3 * 3 + 3);  // the character that reaches 1 MB is whole
+    EXPECT_EQ(kept.substr(kept.size() - 3), "汉");
+    EXPECT_EQ(book->sheet(0).text(1, 2), "next");
+}
+
 // ---- Excel 2003 XML ------------------------------------------------------------
 
 std::string spreadsheet(const std::string& inner,
