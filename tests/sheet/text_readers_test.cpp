@@ -249,6 +249,16 @@ TEST(SpreadsheetXmlExport, OverlappingMergesKeepTheFirst) {
     EXPECT_EQ(dump(book->sheet(0)), "A1 s:x\nA2 s:y\nB3 s:z\nm:A1:A2\nm:B3:C3\n");
 }
 
+// Found by fuzzing: a worksheet nested in a cell ended the outer one mid-cell.
+TEST(SpreadsheetXmlExport, AWorksheetInsideACellIsNoSheet) {
+    auto book = readAs(spreadsheet(R"(<Worksheet ss:Name="A"><Table><Row><Cell>
+      <Data ss:Type="String">a</Data>
+      <Worksheet ss:Name="B"><Table><Row><Cell><Data ss:Type="String">b</Data></Cell></Row></Table></Worksheet>
+      </Cell><Cell><Data ss:Type="Number">2</Data></Cell></Row></Table></Worksheet>)"));
+    ASSERT_EQ(book->sheetCount(), 1);
+    EXPECT_EQ(dump(book->sheet(0)), "A1 s:a\nB1 n:2\n");
+}
+
 TEST(SpreadsheetXmlExport, DeclaredEncodingsAndRefusals) {
     // "Voilà 可乐" in GB18030 under a gb2312 declaration, and Latin-1 under its own.
     auto book = readAs(spreadsheet(
