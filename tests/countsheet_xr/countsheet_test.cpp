@@ -145,7 +145,7 @@ TEST_F(CountSheetWindowTest, ConvertsEveryDetailExportAsDisplayed) {
     writeExport(source("库存盘点单明细A.XLS"), 3);   // extension in capitals is still .xls
     writeExport(source("库存盘点单明细B.xlsx"), 3);  // not .xls: ignored without a line
     writeExport(source("盘点单明细C.xls"), 3);       // wrong name: skipped with a line
-    std::ofstream(source("库存盘点单明细D.xls")) << "货号\t品名\r\n";  // not a workbook
+    std::ofstream(source("库存盘点单明细D.xls")) << "%PDF-1.4\n%\xE2\xE3\n";  // a PDF, not a sheet
     // A stale result of an earlier run is replaced.
     std::ofstream(output("库存盘点单明细001.txt")) << "old";
 
@@ -231,7 +231,7 @@ TEST_F(CountSheetWindowTest, RefusalsAndFailures) {
 
     // Only failing files end like no file at all, with the counts in the log.
     makeStoreFolder();
-    std::ofstream(source("库存盘点单明细X.xls")) << "not a workbook";
+    std::ofstream(source("库存盘点单明细X.xls")) << "%PDF-1.4\n%\xE2\xE3\n";
     press("2");
     EXPECT_EQ(h.dialogs.last().title, "提示");
     EXPECT_EQ(h.dialogs.last().text,
