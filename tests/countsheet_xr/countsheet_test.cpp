@@ -185,7 +185,8 @@ TEST_F(CountSheetWindowTest, ConvertsEveryDetailExportAsDisplayed) {
               fileLines);
     // Listing order: 库 (U+5E93) sorts before 盘 (U+76D8).
     EXPECT_LT(at("找到文件：库存盘点单明细D.xls"), at("处理失败文件：库存盘点单明细D.xls"));
-    EXPECT_LT(at("处理失败文件：库存盘点单明细D.xls"), at("跳过不符合命名规则的文件：盘点单明细C.xls"));
+    EXPECT_LT(at("处理失败文件：库存盘点单明细D.xls"),
+              at("跳过不符合命名规则的文件：盘点单明细C.xls"));
     EXPECT_NE(at("处理完成！成功：2个，失败：1个"), static_cast<long>(log.size()));
     EXPECT_EQ(at("找到文件：库存盘点单明细B.xlsx"), static_cast<long>(log.size()));
 
@@ -280,6 +281,36 @@ TEST_F(CountSheetWindowTest, BackOfficeOpensTheLoginPage) {
     EXPECT_EQ(h.dialogs.last().text, "打开星锐后台失败：\r\nno browser");
     EXPECT_EQ(logTexts().back(), "打开星锐后台失败：no browser");
     EXPECT_EQ(window.status().text(), "打开星锐后台失败");
+}
+
+// The headless runner: step 1 and 2 in one run, then a later run that continues in
+// today's folder (after the user dropped an export into it) and converts it.
+TEST(CountSheetCli, FolderThenConversionInALaterRun) {
+    TempDir dir;
+    const fs::path drive = dir / "D";
+    fs::create_directories(drive);
+    const std::string common = " --store 松林店 --drive-d '" + drive.string() + "' --desktop '" +
+                               (dir / "Desktop").string() + "' --now '2024-05-03 14:07:09'";
+    const std::string cli = std::string("'") + TANDOREL_CLI + "' countsheet ";
+    PyResult first = runCommand(cli + "1 2" + common + " --answer no 2>&1");
+    ASSERT_EQ(first.exitCode, 0) << first.out;
+    EXPECT_NE(first.out.find("未找到任何.xls文件进行处理！"), std::string::npos) << first.out;
+
+    const fs::path store =
+        drive / frame::pathFromUtf8("松林店2024-05-03星锐库存盘点单处理上传E店通");
+    const PyResult made = runPython(
+        kWriteExport,
+        {(store / frame::pathFromUtf8("系统导出/星锐库存盘点单/库存盘点单明细7.xls")).string(), "5",
+         "1"});
+    ASSERT_EQ(made.exitCode, 0) << made.out;
+    PyResult second = runCommand(cli + "--resume 2" + common + " --answer no 2>&1");
+    ASSERT_EQ(second.exitCode, 0) << second.out;
+    EXPECT_NE(second.out.find("成功处理文件：库存盘点单明细7.xls"), std::string::npos)
+        << second.out;
+    const PyResult text = runPython(
+        kExpectText,
+        {(store / frame::pathFromUtf8("处理结果/待上传E店通/库存盘点单明细7.txt")).string(), "5"});
+    EXPECT_EQ(text.exitCode, 0) << text.out;
 }
 
 }  // namespace
