@@ -59,8 +59,9 @@ public:
     // name is used; on a refusal logs it, shows the warning box and returns nullopt.
     std::optional<std::string> takeStoreName(Dialogs& dialogs);
 
-    // A store name becomes a folder name: true when it is one (no separators, no
-    // character Windows forbids in file names, no control characters, not "." or "..").
+    // A store name becomes a folder name: true when it is one (not empty or blank, no
+    // separators, no character Windows forbids in file names, no control or format
+    // characters, not "." or "..").
     static bool isSafeFolderName(std::string_view name);
 
     SelectorLog log;                  // set by the window

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "sheet/io.h"
+#include "sheet/replace_file.h"
 
 namespace tandorel::frame {
 
@@ -28,18 +29,9 @@ Converter openGb18030() {
     return c;
 }
 
-std::string systemReason() {
-    return std::strerror(errno);
-}
-
-void writeBytes(const fs::path& file, std::string_view text, std::ios::openmode mode) {
-    std::string bytes = toGb18030(text);
-    errno = 0;
-    std::ofstream out(file, std::ios::binary | mode);
-    if (!out) throw sheet::FileError(file, "无法写入文件：" + systemReason());
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw sheet::FileError(file, "写入文件时出错：" + systemReason());
+[[noreturn]] void failWith(const fs::path& file, const std::string& what) {
+    const sheet::SystemFailure why = sheet::lastSystemFailure();
+    throw sheet::FileError(file, what + "：" + why.text, why.code);
 }
 
 }  // namespace
@@ -81,19 +73,25 @@ std::string joinLines(const std::vector<std::string>& lines) {
 }
 
 void writeTextFile(const fs::path& file, std::string_view text) {
-    writeBytes(file, text, std::ios::trunc);
+    sheet::replaceFileContents(file, toGb18030(text));
 }
 
 void appendTextFile(const fs::path& file, std::string_view text) {
-    writeBytes(file, text, std::ios::app);
+    const std::string bytes = toGb18030(text);
+    errno = 0;
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    if (!out) failWith(file, "无法写入文件");
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) failWith(file, "写入文件时出错");
 }
 
 std::string readTextFile(const fs::path& file) {
     errno = 0;
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw sheet::FileError(file, "无法打开文件：" + systemReason());
+    if (!in) failWith(file, "无法打开文件");
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw sheet::FileError(file, "读取文件时出错：" + systemReason());
+    if (in.bad()) failWith(file, "读取文件时出错");
     return fromGb18030(bytes);
 }
 

@@ -48,6 +48,9 @@ private:
     std::string m_source;
     fs::path m_target;
     size_t m_fileCount;
+    // Set when the merge or the summary failed (its box already shown): the run then
+    // ends in the failure path instead of the completion box.
+    std::optional<std::string> m_failure;
 };
 
 void MergeRun::run() {
@@ -79,6 +82,14 @@ void MergeRun::run() {
         }
 
         const std::optional<size_t> items = mergeAndSummarise(files);
+        if (m_failure) {
+            // A failed merge or save never ends in the success box: the user saw the
+            // failure's box, and the earlier summary, if any, is still in place.
+            log("Excel应用程序对象已清理");
+            log("执行增强合并失败: " + *m_failure, LogLevel::Error);
+            m_ctx.setStatus("预盘单合并汇总失败", frame::kRed);
+            return;
+        }
         size_t itemCount = 0;
         if (items) {
             itemCount = *items;
@@ -101,7 +112,7 @@ void MergeRun::run() {
                       store + frame::nativeSeparator() + displayRelative(kCountSheetFolder)}),
             "合并汇总成功");
     } catch (...) {
-        const std::string reason = describeCurrentFailure().description;
+        const std::string reason = describeCurrentFailure().fullText();
         log("执行增强合并失败: " + reason, LogLevel::Error);
         m_ctx.dialogs.error("合并汇总过程中发生错误：" + reason, "合并错误");
         m_ctx.setStatus("预盘单合并汇总失败", frame::kRed);
@@ -151,12 +162,13 @@ std::optional<size_t> MergeRun::mergeAndSummarise(const std::vector<fs::path>& f
             " 个文件，总数据行数: " + std::to_string(merge.rows().size() + 1));
         log("开始创建汇总表");
         std::optional<size_t> items = summarise(merge);
-        log("处理合并并返回汇总完成", LogLevel::Success);
+        if (!m_failure) log("处理合并并返回汇总完成", LogLevel::Success);
         return items;
     } catch (...) {
-        const std::string reason = describeCurrentFailure().description;
+        const std::string reason = describeCurrentFailure().fullText();
         log("处理合并并返回汇总失败: " + reason + "，文件名: " + current, LogLevel::Error);
         m_ctx.dialogs.error(boxLines({"处理过程中出错：" + reason, "文件名: " + current}));
+        if (!m_failure) m_failure = reason;
         return std::nullopt;
     }
 }
@@ -183,17 +195,18 @@ std::optional<size_t> MergeRun::summarise(const PrecountMerge& merge) {
         log("写入汇总数据完成，总行数: " + std::to_string(items.size() + 1));
         log("自动调整列宽完成");
 
-        std::error_code ignore;
-        fs::remove(m_target, ignore);
+        // The earlier summary stays until the new one is saved complete (the save
+        // replaces it): a failed save must not leave the store without either.
         sheet::saveWorkbook(*book, m_target, sheet::FileFormat::Xls);
         log("结果文件保存成功: " + frame::displayPath(m_target));
         log("源工作簿已关闭");
         log("创建汇总表并返回字典完成", LogLevel::Success);
         return items.size();
     } catch (...) {
-        const std::string reason = describeCurrentFailure().description;
+        const std::string reason = describeCurrentFailure().fullText();
         log("创建汇总表并返回字典失败: " + reason, LogLevel::Error);
         m_ctx.dialogs.error("汇总过程中出错：" + reason);
+        m_failure = reason;
         return std::nullopt;
     }
 }
@@ -228,7 +241,7 @@ void mergePreCountSheets(frame::EdtStepContext& ctx) {
         ctx.log.write(LogLevel::Info, "开始执行增强合并功能");
         MergeRun(ctx, sourceDir, source, target, fileCount).run();
     } catch (...) {
-        const std::string reason = describeCurrentFailure().description;
+        const std::string reason = describeCurrentFailure().fullText();
         ctx.log.write(LogLevel::Error, "预盘单合并处理失败: " + reason);
         ctx.dialogs.error("合并过程中发生错误：" + reason, "合并错误");
         ctx.setStatus("预盘单合并失败", frame::kRed);

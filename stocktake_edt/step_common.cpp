@@ -39,16 +39,7 @@ std::string minuteStamp(const frame::LocalTime& t) {
 }
 
 void replaceTextFile(const fs::path& file, std::string_view text) {
-    fs::path temp = file;
-    temp += ".tmp";
-    frame::writeTextFile(temp, text);
-    std::error_code renamed;
-    fs::rename(temp, file, renamed);
-    if (renamed) {
-        std::error_code ignore;
-        fs::remove(temp, ignore);
-        throw sheet::FileError(file, "无法替换文件：" + renamed.message());
-    }
+    frame::writeTextFile(file, text);
 }
 
 std::string boxLines(std::initializer_list<std::string_view> lines) {
@@ -69,11 +60,20 @@ bool requireStoreFolder(frame::EdtStepContext& ctx) {
     return false;
 }
 
+std::string FailureInfo::fullText() const {
+    std::string where;
+    if (source != frame::kAppTitle) where = source;
+    if (number != 0) where += (where.empty() ? "" : "，") + std::string("错误代码：") +
+                              std::to_string(number);
+    return where.empty() ? description : description + "（" + where + "）";
+}
+
 FailureInfo describeFailure(const std::exception& e) {
     FailureInfo info;
     info.source = frame::kAppTitle;
     if (auto* fe = dynamic_cast<const sheet::FileError*>(&e)) {
         info.description = fe->reason();
+        info.number = fe->systemCode();
         if (!fe->file().empty()) info.source = frame::displayPath(fe->file());
     } else if (auto* fse = dynamic_cast<const fs::filesystem_error*>(&e)) {
         info.description = fse->code().message();

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 
 #include "edt_fixture.h"
 #include "frame/fs_util.h"
@@ -13,6 +17,27 @@ namespace tandorel::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out;  // stdout and stderr
+};
+
+CliRun runShell(const std::string& cmd) {
+    CliRun r;
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string quoted(const std::string& s) {
+    return "'" + s + "'";
+}
 
 TEST(EdtCli, StepsOneToThreeOnAFolderOfExports) {
     TANDOREL_REQUIRE_CODECS();
@@ -35,19 +60,12 @@ TEST(EdtCli, StepsOneToThreeOnAFolderOfExports) {
     });
 
     // Step 1 finds the folder the exports went into and keeps it (yes); no shortcut is asked.
-    const std::string cmd = std::string("'") + TANDOREL_CLI +
-                            "' edt 1 2 3 --store 松林店 --drive-d '" + drive.string() +
-                            "' --desktop '" + (dir / "Desktop").string() +
-                            "' --now '2024-05-03 14:07:09' --answer yes 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int status = pclose(p);
-    ASSERT_TRUE(WIFEXITED(status)) << out;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    const CliRun r =
+        runShell(quoted(TANDOREL_CLI) + " edt 1 2 3 --store 松林店 --drive-d " +
+                 quoted(drive.string()) + " --desktop " + quoted((dir / "Desktop").string()) +
+                 " --now '2024-05-03 14:07:09' --answer yes");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    const std::string& out = r.out;
 
     for (const char* line : {"继续使用现有文件夹: ", "预盘单合并汇总完成，文件数量: 1, 商品数量: 1",
                              "电子货架表生成完成，耗时: "})
@@ -55,6 +73,80 @@ TEST(EdtCli, StepsOneToThreeOnAFolderOfExports) {
     EXPECT_TRUE(
         fs::exists(store / frame::pathFromUtf8("处理结果/预盘单仓库总和/预盘单仓库总和.xls")));
     EXPECT_TRUE(fs::exists(store / frame::pathFromUtf8("处理结果/电子货架表.xlsx")));
+}
+
+// Step 2 before any step 1 is refused: a script sees it in the exit code.
+TEST(EdtCli, ARefusedStepExitsWithFive) {
+    TempDir dir;
+    const CliRun r = runShell(quoted(TANDOREL_CLI) + " edt 2 --drive-d " +
+                              quoted((dir / "D").string()) + " --now '2024-05-03 14:07:09'");
+    EXPECT_EQ(r.exitCode, 5) << r.out;
+    EXPECT_NE(r.out.find("未创建主文件夹，请先执行第一步"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tandorel-cli: step \"预盘单合并处理\" was refused"), std::string::npos)
+        << r.out;
+}
+
+// Results folders that refuse new files: steps 2 and 3 fail to save, show the system's
+// reason and its code, keep the earlier results, and the runner exits with 1. Run as an
+// ordinary user (nobody, when the tests run as root, since root writes anywhere).
+TEST(EdtCli, FailedSavesInReadOnlyResultFoldersExitWithOne) {
+    TANDOREL_REQUIRE_CODECS();
+    TempDir dir;
+    const fs::path drive = dir / "D";
+    const fs::path store = drive / frame::pathFromUtf8("松林店 2024-05-03 盘点");
+    const fs::path results = store / frame::pathFromUtf8("处理结果");
+    const fs::path summaryDir = results / frame::pathFromUtf8("预盘单仓库总和");
+    const fs::path summary = summaryDir / frame::pathFromUtf8("预盘单仓库总和.xls");
+    const fs::path table = results / frame::pathFromUtf8("电子货架表.xlsx");
+    for (const char* sub : {"系统导出/预盘单", "系统导出/存货盘点单", "处理结果/预盘单仓库总和",
+                            "处理结果/存货盘点单总和"})
+        fs::create_directories(store / frame::pathFromUtf8(sub));
+    writeXlsFixtures({
+        {store / frame::pathFromUtf8("系统导出/预盘单/A区.xls"),
+         {{S("行号"), S("货号")}, {1.0, S("0123"), S("可乐"), _, S("瓶"), 2.0}}},
+        {store / frame::pathFromUtf8("系统导出/存货盘点单/存货盘点单（A01货架）.xls"),
+         {{S("序号"), S("位置"), S("货号")}, {1.0, S("A01"), S("0123"), S("可乐")}}},
+    });
+    std::ofstream(summary, std::ios::binary) << "earlier summary";
+    std::ofstream(table, std::ios::binary) << "earlier table";
+    std::ofstream(results / frame::pathFromUtf8("E店通软件运行日志.txt")) << "";
+
+    // Everything open to the user the runner runs as, except the two results folders.
+    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+        fs::permissions(e.path(), fs::perms::all, fs::perm_options::add);
+    fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
+    for (const fs::path& ro : {results, summaryDir})
+        fs::permissions(ro,
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+
+    const std::string asUser =
+        geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const CliRun r =
+        runShell(asUser + quoted(TANDOREL_CLI) + " edt 1 2 3 --store 松林店 --drive-d " +
+                 quoted(drive.string()) + " --desktop " + quoted((dir / "Desktop").string()) +
+                 " --now '2024-05-03 14:07:09' --answer yes");
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    const std::string reason = std::strerror(EACCES);
+    const std::string code = std::to_string(EACCES);
+    // Step 2: its box names the reason, the file and the code.
+    EXPECT_NE(r.out.find("  汇总过程中出错：无法写入文件：" + reason + "（" +
+                         frame::displayPath(summary) + "，错误代码：" + code + "）"),
+              std::string::npos)
+        << r.out;
+    // Step 3: its box has lines of its own for the code and the file.
+    EXPECT_NE(r.out.find("  生成电子货架表时发生错误：无法写入文件：" + reason + "\n  错误代码：" +
+                         code + "\n  发生位置：" + frame::displayPath(table)),
+              std::string::npos)
+        << r.out;
+    for (const char* step : {"预盘单合并处理", "生成电子货架表"})
+        EXPECT_NE(r.out.find(std::string("tandorel-cli: step \"") + step + "\" ended in an error"),
+                  std::string::npos)
+            << r.out;
+    EXPECT_EQ(fileBytes(summary), "earlier summary");
+    EXPECT_EQ(fileBytes(table), "earlier table");
+    for (const fs::path& ro : {results, summaryDir})
+        fs::permissions(ro, fs::perms::owner_all, fs::perm_options::add);
 }
 
 }  // namespace
