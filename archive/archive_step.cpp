@@ -87,6 +87,26 @@ bool requireFile(frame::ArchiveStepContext& ctx, const fs::path& file, std::stri
     return false;
 }
 
+void printTableFile(frame::ArchiveStepContext& ctx, const fs::path& workbook) {
+    try {
+        ctx.printer.printWorkbook(workbook);
+    } catch (...) {
+        const std::string reason = currentErrorText();
+        ctx.log.write("错误：打印时出错 - " + reason);
+        ctx.dialogs.warning("打印时出错：" + reason, "打印错误");
+        return;
+    }
+    ctx.log.write("打印任务已发送");
+    ctx.dialogs.info("打印任务已发送到打印机！", "打印");
+}
+
+void offerPrinting(frame::ArchiveStepContext& ctx, const std::string& text,
+                   const fs::path& workbook) {
+    const frame::BoxAnswer answer = ctx.dialogs.message(
+        {frame::BoxIcon::Information, frame::BoxButtons::YesNo, text, "打印确认"});
+    if (answer == frame::BoxAnswer::Yes) printTableFile(ctx, workbook);
+}
+
 std::string currentErrorText() {
     try {
         throw;

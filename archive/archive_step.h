@@ -75,6 +75,14 @@ bool requireFolder(frame::ArchiveStepContext& ctx, const std::filesystem::path& 
 bool requireFile(frame::ArchiveStepContext& ctx, const std::filesystem::path& file,
                  std::string_view logText, const std::string& boxText);
 
+// 打印表格文件: prints a saved workbook's active sheet on the default printer and
+// reports it ("打印任务已发送" and a box), or reports the failure; never ends the step.
+void printTableFile(frame::ArchiveStepContext& ctx, const std::filesystem::path& workbook);
+
+// Asks "打印确认" (Yes/No, information icon) with `text`; on Yes prints the workbook.
+void offerPrinting(frame::ArchiveStepContext& ctx, const std::string& text,
+                   const std::filesystem::path& workbook);
+
 // The description of the exception being handled, as the user reads it after
 // "错误：… - " (call inside a catch block).
 std::string currentErrorText();

@@ -7,6 +7,7 @@
 #include "sheet/biff/content_kind.h"
 #include "sheet/replace_file.h"
 #include "sheet/text_util.h"
+#include "sheet/textual/text_workbook.h"
 
 namespace tandorel::sheet {
 
@@ -24,10 +25,13 @@ FileError::FileError(const fs::path& file, const std::string& reason, int system
 ContentKind sniff(std::string_view b) {
     if (b.size() >= 8 && b.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
         return ContentKind::Cfb;
-    if (b.size() >= 4 && b.substr(0, 4) == std::string_view("PK\x03\x04", 4)) return ContentKind::Zip;
-    if (b.size() >= 4 && b.substr(0, 4) == std::string_view("PK\x05\x06", 4)) return ContentKind::Zip;
+    if (b.size() >= 4 && b.substr(0, 4) == std::string_view("PK\x03\x04", 4))
+        return ContentKind::Zip;
+    if (b.size() >= 4 && b.substr(0, 4) == std::string_view("PK\x05\x06", 4))
+        return ContentKind::Zip;
     // BIFF2-5 streams without a container begin with a BOF record: 09 00, 09 02, 09 04, 09 08.
-    if (b.size() >= 4 && b[0] == 0x09 && (b[1] == 0x00 || b[1] == 0x02 || b[1] == 0x04 || b[1] == 0x08))
+    if (b.size() >= 4 && b[0] == 0x09 &&
+        (b[1] == 0x00 || b[1] == 0x02 || b[1] == 0x04 || b[1] == 0x08))
         return ContentKind::RawBiff;
     return ContentKind::Other;
 }
@@ -56,9 +60,17 @@ std::unique_ptr<Workbook> openWorkbook(const fs::path& file) {
     std::unique_ptr<Workbook> book;
     switch (sniff(bytes)) {
         case ContentKind::Cfb:
-        case ContentKind::RawBiff: book = readXlsBytes(bytes, file); break;
-        case ContentKind::Zip: book = readXlsxBytes(bytes, file); break;
-        case ContentKind::Other: throw FileError(file, describeNonWorkbook(bytes));
+        case ContentKind::RawBiff:
+            book = readXlsBytes(bytes, file);
+            break;
+        case ContentKind::Zip:
+            book = readXlsxBytes(bytes, file);
+            break;
+        case ContentKind::Other:
+            // Web pages, Excel 2003 XML and delimited text that exporters name .xls.
+            book = textual::readTextWorkbook(bytes, file);
+            if (!book) throw FileError(file, describeNonWorkbook(bytes));
+            break;
     }
     book->sourcePath = file.string();
     return book;
@@ -75,7 +87,13 @@ void saveWorkbook(const Workbook& book, const fs::path& file, FileFormat format)
     if (format == FileFormat::Xls) {
         // Built in memory first: a workbook BIFF8 cannot hold is refused before any file
         // is touched.
-        const std::string bytes = writeXlsBytes(book);
+        std::string bytes;
+        try {
+            bytes = writeXlsBytes(book);
+        } catch (const FileError& e) {
+            if (!e.file().empty()) throw;
+            throw FileError(file, e.reason(), e.systemCode());
+        }
         replaceFileContents(file, bytes);
     } else {
         replaceFile(file, [&](const fs::path& temp) { writeXlsxFile(book, temp); });

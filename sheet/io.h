@@ -32,7 +32,8 @@ private:
 enum class ContentKind { Cfb, RawBiff, Zip, Other };
 ContentKind sniff(std::string_view firstBytes);
 
-// Reads .xls (BIFF2-8, with or without the compound-file container) or .xlsx.
+// Reads .xls (BIFF2-8, with or without the compound-file container) or .xlsx, and the
+// web pages, Excel 2003 XML and CSV/tab-separated text that exporters save as .xls.
 // The file on disk is never changed.
 std::unique_ptr<Workbook> openWorkbook(const std::filesystem::path& file);
 

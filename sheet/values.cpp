@@ -258,6 +258,22 @@ std::string formatWhole(double value) {
     return formatNumber(value, "0").value_or("0");
 }
 
+std::string valueAsText(const Value& v) {
+    switch (v.type) {
+        case CellType::Empty:
+            return {};
+        case CellType::Text:
+            return v.text;
+        case CellType::Boolean:
+            return v.boolean ? "TRUE" : "FALSE";
+        case CellType::Error:
+            return std::string(errorText(v.error));
+        case CellType::Number:
+            return plainNumber(v.number);
+    }
+    return {};
+}
+
 std::string plainNumber(double value) {
     if (value == 0) return "0";
     if (!std::isfinite(value))

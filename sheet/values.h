@@ -39,6 +39,10 @@ std::string formatWhole(double value);
 // exponent form below 1e-6 or from 1e21 up ("1e-7", "1e+21"), as JavaScript writes numbers. Log
 // lines use it: it never hides a difference between two numbers.
 std::string plainNumber(double value);
+// A value as text the way the steps read codes and names: text as stored, a number by
+// plainNumber (every digit of a long code kept), TRUE/FALSE, an error's text; "" when
+// empty.
+std::string valueAsText(const Value& v);
 
 // ---- ordinary entry ---------------------------------------------------------
 

@@ -4,7 +4,6 @@
 
 namespace tandorel::edt {
 
-using sheet::CellType;
 using sheet::Value;
 
 std::string trimBlanks(std::string_view s) {
@@ -15,19 +14,7 @@ std::string trimBlanks(std::string_view s) {
 }
 
 std::string valueText(const Value& v) {
-    switch (v.type) {
-        case CellType::Empty:
-            return {};
-        case CellType::Text:
-            return v.text;
-        case CellType::Boolean:
-            return v.boolean ? "TRUE" : "FALSE";
-        case CellType::Error:
-            return std::string(sheet::errorText(v.error));
-        case CellType::Number:
-            return sheet::plainNumber(v.number);
-    }
-    return {};
+    return sheet::valueAsText(v);
 }
 
 std::string trimmedText(const Value& v) {

@@ -7,6 +7,9 @@ void bindEdtSteps(EdtWindow& window) {
     window.bindStep(kMergePreCountButton, mergePreCountSheets);
     window.bindStep(kShelfTableButton, buildShelfTable);
     window.bindStep(kFirstCountButton, reviewFirstCount);
+    window.bindStep(kRecountButton, reviewRecount);
+    window.bindStep(kSelfCheckButton, buildSelfCheckSheet);
+    window.bindStep(kPackButton, packStocktakeFiles);
 }
 
 }  // namespace tandorel::edt

@@ -5,7 +5,10 @@
 #include "stocktake_edt/edt_window.h"
 #include "stocktake_edt/first_count_step.h"
 #include "stocktake_edt/folder_step.h"
+#include "stocktake_edt/pack_step.h"
 #include "stocktake_edt/precount_step.h"
+#include "stocktake_edt/recount_step.h"
+#include "stocktake_edt/self_check_step.h"
 #include "stocktake_edt/shelf_step.h"
 
 namespace tandorel::edt {

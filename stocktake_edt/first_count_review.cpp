@@ -50,15 +50,7 @@ void FirstCountReview::dropUnusedColumns() {
 
 int FirstCountReview::fillShelves(const ShelfLookup& shelves) {
     const int m = m_ws.lastRowInColumn(1);
-    for (int r = 2; r <= m; ++r) {
-        const std::string code = trimmedText(m_ws.value(r, kCodeColumn));
-        if (code.empty())
-            m_ws.clearValue(r, kShelfColumn);
-        else
-            // Entered as typed: a shelf named by digits becomes a number and sorts before
-            // the named ones.
-            sheet::enter(m_ws, r, kShelfColumn, shelves.shelfFor(code));
-    }
+    fillShelfColumn(m_ws, 2, m, kCodeColumn, kShelfColumn, shelves);
     return m;
 }
 
@@ -77,13 +69,7 @@ int FirstCountReview::appendReviewColumns() {
 }
 
 void FirstCountReview::fillWarehouse(const WarehouseLookup& warehouse) {
-    const int m = m_ws.lastRowInColumn(1);
-    for (int r = 2; r <= m; ++r) {
-        const std::string code = trimmedText(m_ws.value(r, kCodeColumn));
-        if (code.empty()) continue;
-        if (auto quantity = warehouse.quantityFor(code))
-            sheet::enter(m_ws, r, m_quantityColumn, *quantity);
-    }
+    fillQuantityColumn(m_ws, 2, m_ws.lastRowInColumn(1), kCodeColumn, m_quantityColumn, warehouse);
 }
 
 std::pair<int, int> FirstCountReview::extent() const {

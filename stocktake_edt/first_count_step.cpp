@@ -17,11 +17,6 @@ using frame::LogLevel;
 
 namespace {
 
-const sheet::Worksheet& firstSheet(const sheet::Workbook& book, const fs::path& file) {
-    if (book.sheetCount() == 0) throw sheet::FileError(file, "工作簿中没有工作表");
-    return book.sheet(0);
-}
-
 class FirstCountRun {
 public:
     explicit FirstCountRun(frame::EdtStepContext& ctx) : m_ctx(ctx) {}
@@ -81,8 +76,7 @@ bool FirstCountRun::buildOutputs() {
     log("Excel应用程序对象创建成功");
     status("正在打开盘点差异报表...");
     const auto book = sheet::openWorkbook(m_report);
-    firstSheet(*book, m_report);
-    sheet::Worksheet& ws = book->sheet(0);
+    sheet::Worksheet& ws = firstSheet(*book, m_report);
     log("打开主工作簿成功");
 
     FirstCountReview review(ws);

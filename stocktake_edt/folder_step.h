@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "frame/step_context.h"
+#include "stocktake_edt/step_common.h"
 
 namespace tandorel::edt {
 
@@ -13,5 +14,8 @@ void createStocktakeFolder(frame::EdtStepContext& ctx);
 // 创建桌面快捷方式: a desktop shortcut to the recorded store folder; a failure is
 // reported and never ends the calling step.
 void createFolderShortcut(frame::EdtStepContext& ctx, const std::filesystem::path& folder);
+// The same for any stocktaking window; the 星锐 windows show the boxes without logging.
+void createFolderShortcut(frame::StepContext& ctx, const std::filesystem::path& folder,
+                          const OptionalLog& log);
 
 }  // namespace tandorel::edt

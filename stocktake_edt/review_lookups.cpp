@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sheet/values.h"
 #include "stocktake_edt/cell_text.h"
 
 namespace tandorel::edt {
@@ -49,6 +50,29 @@ std::optional<Value> WarehouseLookup::quantityFor(const std::string& code) const
         m_table.lookup(Value::str(code), kSummaryQuantityColumn - kSummaryCodeColumn + 1);
     if (!v || valueText(*v).empty()) return std::nullopt;
     return v;
+}
+
+void fillShelfColumn(sheet::Worksheet& ws, int firstRow, int lastRow, int codeColumn,
+                     int shelfColumn, const ShelfLookup& shelves) {
+    for (int r = firstRow; r <= lastRow; ++r) {
+        const std::string code = trimmedText(ws.value(r, codeColumn));
+        if (code.empty())
+            ws.clearValue(r, shelfColumn);
+        else
+            // Entered as typed: a shelf named by digits becomes a number and sorts before
+            // the named ones.
+            sheet::enter(ws, r, shelfColumn, shelves.shelfFor(code));
+    }
+}
+
+void fillQuantityColumn(sheet::Worksheet& ws, int firstRow, int lastRow, int codeColumn,
+                        int quantityColumn, const WarehouseLookup& warehouse) {
+    for (int r = firstRow; r <= lastRow; ++r) {
+        const std::string code = trimmedText(ws.value(r, codeColumn));
+        if (code.empty()) continue;
+        if (auto quantity = warehouse.quantityFor(code))
+            sheet::enter(ws, r, quantityColumn, *quantity);
+    }
 }
 
 int lastRowOfColumns(const sheet::Worksheet& ws, int firstCol, int lastCol) {

@@ -45,6 +45,14 @@ private:
     sheet::VLookupTable m_table;
 };
 
+// Rows firstRow..lastRow of `ws`: each row's shelf, looked up by the trimmed item code
+// in `codeColumn`, is entered into `shelfColumn`; rows without a code get none.
+void fillShelfColumn(sheet::Worksheet& ws, int firstRow, int lastRow, int codeColumn,
+                     int shelfColumn, const ShelfLookup& shelves);
+// The same for the warehouse quantity; rows the summary lacks stay empty.
+void fillQuantityColumn(sheet::Worksheet& ws, int firstRow, int lastRow, int codeColumn,
+                        int quantityColumn, const WarehouseLookup& warehouse);
+
 // The last row of the sheet that holds a value in any column from `firstCol` to
 // `lastCol`: where a report's data (and its totals under them) end.
 int lastRowOfColumns(const sheet::Worksheet& ws, int firstCol, int lastCol);

@@ -98,6 +98,11 @@ FailureInfo describeCurrentFailure() {
     }
 }
 
+sheet::Worksheet& firstSheet(sheet::Workbook& book, const fs::path& file) {
+    if (book.sheetCount() == 0) throw sheet::FileError(file, "工作簿中没有工作表");
+    return book.sheet(0);
+}
+
 bool hasXlsExtension(std::string_view fileName) {
     return fileName.size() >= 4 && sheet::toUpper(fileName.substr(fileName.size() - 4)) == ".XLS";
 }
@@ -107,6 +112,10 @@ std::vector<fs::path> xlsFiles(const fs::path& folder) {
     for (const fs::path& p : frame::listFolder(folder, frame::EntryKind::Files))
         if (hasXlsExtension(frame::pathToUtf8(p.filename()))) out.push_back(p);
     return out;
+}
+
+void logTo(const OptionalLog& log, frame::LogLevel level, std::string_view text) {
+    if (log) log(level, text);
 }
 
 }  // namespace tandorel::edt

@@ -4,12 +4,15 @@
 
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "frame/run_log.h"
 #include "frame/step_context.h"
+#include "sheet/model.h"
 
 namespace tandorel::edt {
 
@@ -62,9 +65,18 @@ FailureInfo describeCurrentFailure();
 // moves it over `file`: an earlier file is replaced only once the new one is complete.
 void replaceTextFile(const std::filesystem::path& file, std::string_view text);
 
+// The first sheet of a workbook read from `file`; a workbook without sheets is refused
+// as a broken file.
+sheet::Worksheet& firstSheet(sheet::Workbook& book, const std::filesystem::path& file);
+
 // True when the name ends in ".xls", letter case ignored (".xlsx" does not).
 bool hasXlsExtension(std::string_view fileName);
 // The .xls files directly in `folder`, in the order the folder lists them.
 std::vector<std::filesystem::path> xlsFiles(const std::filesystem::path& folder);
+
+// Where a step that several windows share logs; empty for a window that logs none of
+// it (the 星锐 windows leave out lines that the E店通 window writes).
+using OptionalLog = std::function<void(frame::LogLevel, std::string_view)>;
+void logTo(const OptionalLog& log, frame::LogLevel level, std::string_view text);
 
 }  // namespace tandorel::edt

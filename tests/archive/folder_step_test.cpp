@@ -237,5 +237,37 @@ TEST_F(ArchiveFolderStep, StepsFindTheFolderOfTodayOnly) {
     EXPECT_EQ(bodyRuns, 1);
 }
 
+TEST_F(ArchiveFolderStep, PrintingIsOfferedAndReported) {
+    makeArchiveFolder();
+    const fs::path table = sub("处理结果/表.xlsx");
+    const auto offer = [&](frame::ArchiveStepContext& ctx, const archive::ArchiveFolder&) {
+        archive::offerPrinting(ctx, "表格生成完成！\r\n是否立即打印？", table);
+        return StepEnd::Ran;
+    };
+
+    h.dialogs.answer(frame::BoxAnswer::No);
+    runStep(offer);
+    EXPECT_TRUE(h.printer.workbooks.empty());
+    EXPECT_EQ(h.dialogs.last().title, "打印确认");
+    EXPECT_EQ(h.dialogs.last().buttons, frame::BoxButtons::YesNo);
+    EXPECT_EQ(h.dialogs.last().icon, BoxIcon::Information);
+
+    h.dialogs.answer(frame::BoxAnswer::Yes);
+    runStep(offer);
+    ASSERT_EQ(h.printer.workbooks.size(), 1u);
+    EXPECT_EQ(h.printer.workbooks[0], table);
+    EXPECT_EQ(logTexts()[logTexts().size() - 2], "打印任务已发送");
+    EXPECT_EQ(h.dialogs.last().title, "打印");
+    EXPECT_EQ(h.dialogs.last().text, "打印任务已发送到打印机！");
+
+    h.printer.failWith = "没有默认打印机";
+    h.dialogs.answer(frame::BoxAnswer::Yes);
+    runStep(offer);
+    EXPECT_EQ(logTexts()[logTexts().size() - 2], "错误：打印时出错 - 没有默认打印机");
+    EXPECT_EQ(h.dialogs.last().icon, BoxIcon::Warning);
+    EXPECT_EQ(h.dialogs.last().title, "打印错误");
+    EXPECT_EQ(h.dialogs.last().text, "打印时出错：没有默认打印机");
+}
+
 }  // namespace
 }  // namespace tandorel::test

@@ -1,5 +1,6 @@
 // Real .xls files from other programs: values must equal xlrd's, broken files must be
-// refused with a reason, and non-workbooks under an .xls name must say what they are.
+// refused with a reason, and non-workbooks under an .xls name must say what they are
+// (the web pages, XML and text among them are read: text_readers_test.cpp).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -118,34 +119,15 @@ TEST(XlsCorpus, EncryptedAndBrokenContainersSayWhy) {
     }
 }
 
-TEST(XlsCorpus, DisguisedFilesSayWhatTheyAre) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"frictionless__table3.html", "网页（HTML）"},
-        {"phpss__charset.UTF-16.lebom.html", "网页（HTML）"},
-        {"sheetjs__crlf.htm", "网页（HTML）"},
-        {"sheetjs__row_height.htm", "网页（HTML）"},
-        {"phpss__excel2003.xml", "SpreadsheetML"},
-        {"phpss__excel2003.iso8859-1.xml", "SpreadsheetML"},
-        {"rooxls__excel2003_namespace.xml", "SpreadsheetML"},
-        {"tika__testEXCEL2003.xml", "SpreadsheetML"},
-        {"gnumeric__bitwise.xls", "gzip"},
-        {"edr__utf16le_bom.csv", "文本文件"},
-    };
-    for (const auto& [file, words] : cases) {
-        SCOPED_TRACE(file);
-        fs::path path = kCorpus / "xls-disguised" / file;
-        if (!fs::exists(path)) GTEST_SKIP() << "corpus not found";
-        // Exporters ship these under an .xls name; the message must not depend on it.
-        test::TempDir dir;
-        fs::path asXls = dir / "导出.xls";
-        fs::copy_file(path, asXls);
-        try {
-            sheet::openWorkbook(asXls);
-            ADD_FAILURE() << "read without complaint";
-        } catch (const sheet::FileError& e) {
-            EXPECT_NE(e.reason().find(words), std::string::npos) << e.reason();
-            EXPECT_NE(e.reason().find("不是 Excel 工作簿"), std::string::npos) << e.reason();
-        }
+TEST(XlsCorpus, CompressedContentSaysWhatItIs) {
+    fs::path path = kCorpus / "xls-disguised/gnumeric__bitwise.xls";
+    if (!fs::exists(path)) GTEST_SKIP() << "corpus not found";
+    try {
+        sheet::openWorkbook(path);
+        ADD_FAILURE() << "read without complaint";
+    } catch (const sheet::FileError& e) {
+        EXPECT_NE(e.reason().find("gzip"), std::string::npos) << e.reason();
+        EXPECT_NE(e.reason().find("不是 Excel 工作簿"), std::string::npos) << e.reason();
     }
 }
 

@@ -2,11 +2,9 @@
 // the way a user runs the window.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -18,21 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out;  // stdout and stderr
-};
-
-CliRun runShell(const std::string& cmd) {
-    CliRun r;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+// Runs the runner; its exit code and everything it printed.
+PyResult runCli(const std::string& args) {
+    return runCommand("'" + std::string(TANDOREL_CLI) + "' " + args + " 2>&1");
 }
 
 std::string quoted(const std::string& s) {
@@ -60,12 +46,13 @@ TEST(EdtCli, StepsOneToThreeOnAFolderOfExports) {
     });
 
     // Step 1 finds the folder the exports went into and keeps it (yes); no shortcut is asked.
-    const CliRun r =
-        runShell(quoted(TANDOREL_CLI) + " edt 1 2 3 --store 松林店 --drive-d " +
-                 quoted(drive.string()) + " --desktop " + quoted((dir / "Desktop").string()) +
-                 " --now '2024-05-03 14:07:09' --answer yes");
-    EXPECT_EQ(r.exitCode, 0) << r.out;
-    const std::string& out = r.out;
+    const std::string cmd = std::string("'") + TANDOREL_CLI +
+                            "' edt 1 2 3 --store 松林店 --drive-d '" + drive.string() +
+                            "' --desktop '" + (dir / "Desktop").string() +
+                            "' --now '2024-05-03 14:07:09' --answer yes 2>&1";
+    const PyResult run = runCommand(cmd);
+    const std::string& out = run.out;
+    EXPECT_EQ(run.exitCode, 0) << out;
 
     for (const char* line : {"继续使用现有文件夹: ", "预盘单合并汇总完成，文件数量: 1, 商品数量: 1",
                              "电子货架表生成完成，耗时: "})
@@ -78,8 +65,8 @@ TEST(EdtCli, StepsOneToThreeOnAFolderOfExports) {
 // Step 2 before any step 1 is refused: a script sees it in the exit code.
 TEST(EdtCli, ARefusedStepExitsWithFive) {
     TempDir dir;
-    const CliRun r = runShell(quoted(TANDOREL_CLI) + " edt 2 --drive-d " +
-                              quoted((dir / "D").string()) + " --now '2024-05-03 14:07:09'");
+    const PyResult r =
+        runCli("edt 2 --drive-d " + quoted((dir / "D").string()) + " --now '2024-05-03 14:07:09'");
     EXPECT_EQ(r.exitCode, 5) << r.out;
     EXPECT_NE(r.out.find("未创建主文件夹，请先执行第一步"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("tandorel-cli: step \"预盘单合并处理\" was refused"), std::string::npos)
@@ -122,10 +109,10 @@ TEST(EdtCli, FailedSavesInReadOnlyResultFoldersExitWithOne) {
 
     const std::string asUser =
         geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-    const CliRun r =
-        runShell(asUser + quoted(TANDOREL_CLI) + " edt 1 2 3 --store 松林店 --drive-d " +
-                 quoted(drive.string()) + " --desktop " + quoted((dir / "Desktop").string()) +
-                 " --now '2024-05-03 14:07:09' --answer yes");
+    const PyResult r =
+        runCommand(asUser + quoted(TANDOREL_CLI) + " edt 1 2 3 --store 松林店 --drive-d " +
+                   quoted(drive.string()) + " --desktop " + quoted((dir / "Desktop").string()) +
+                   " --now '2024-05-03 14:07:09' --answer yes 2>&1");
     EXPECT_EQ(r.exitCode, 1) << r.out;
     const std::string reason = std::strerror(EACCES);
     const std::string code = std::to_string(EACCES);

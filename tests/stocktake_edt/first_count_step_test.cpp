@@ -25,11 +25,9 @@ const std::vector<FixtureCell> kSummaryHeader = {S("行号"),     S("货号"),  
                                                  S("规格"),     S("单位"),     S("初盘数量"),
                                                  S("复盘数量"), S("财务抽盘"), S("初复盘差异")};
 
-class FirstCountStep : public EdtWindowTest {
+class FirstCountStep : public ReviewStepTest {
 protected:
     fs::path report() { return sub("系统导出/盘点报表-盘点差异.xls"); }
-    fs::path shelfTable() { return sub("处理结果/电子货架表.xlsx"); }
-    fs::path summary() { return sub("处理结果/预盘单仓库总和/预盘单仓库总和.xls"); }
     fs::path output() { return sub("处理结果/1、店铺初盘-复查打印表.xls"); }
     fs::path codeList() { return sub("处理结果/2、复盘单导入做单货号.txt"); }
 

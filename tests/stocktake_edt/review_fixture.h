@@ -10,6 +10,14 @@
 
 namespace tandorel::test {
 
+// The step tests of the review sheets: the shelf table and the warehouse summary they
+// look items up in.
+class ReviewStepTest : public EdtWindowTest {
+protected:
+    std::filesystem::path shelfTable() { return sub("处理结果/电子货架表.xlsx"); }
+    std::filesystem::path summary() { return sub("处理结果/预盘单仓库总和/预盘单仓库总和.xls"); }
+};
+
 // Writes rows as an .xlsx shelf table (sheet "Sheet1") through xlwt and openpyxl.
 void writeXlsxFixture(const std::filesystem::path& file, const FixtureRows& rows);
 

@@ -39,6 +39,10 @@ PyResult runPython(const std::string& script, const std::vector<std::string>& ar
     std::string cmd = std::string(kPython) + " " + quote(file.string());
     for (const auto& a : args) cmd += " " + quote(a);
     cmd += " 2>&1";
+    return runCommand(cmd);
+}
+
+PyResult runCommand(const std::string& cmd) {
     PyResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

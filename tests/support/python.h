@@ -27,6 +27,8 @@ std::string check(const std::string& script, const std::filesystem::path& file);
 // Whole file contents, for "the file never changes" and byte-exact checks.
 std::string fileBytes(const std::filesystem::path& file);
 
+// Runs a shell command; its output is stdout and stderr together (add 2>&1 to the command).
+PyResult runCommand(const std::string& cmd);
 // True when /usr/bin/python3 can import the module.
 bool havePythonModule(const std::string& module);
 

@@ -1,0 +1,93 @@
+// The headless runner presses the archive window's buttons the way a user does: step 1
+// on a fresh drive with the rest finding nothing to do, then every step over exports.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "archive_fixture.h"
+#include "frame/fs_util.h"
+#include "frame/text_file.h"
+
+namespace tandorel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out;
+};
+
+CliRun runCli(const TempDir& dir, const std::string& buttons) {
+    const std::string cmd = std::string("'") + TANDOREL_CLI + "' archive " + buttons +
+                            " --store 松林店 --drive-d '" + (dir / "D").string() + "' --desktop '" +
+                            (dir / "Desktop").string() + "' --now '2024-05-03 14:07:09' 2>&1";
+    CliRun run;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return run;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
+    const int status = pclose(p);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(ArchiveCli, FolderThenEveryStepOverTheExports) {
+    TANDOREL_REQUIRE_XL();
+    TempDir dir;
+    fs::create_directories(dir / "D");
+    fs::create_directories(dir / "Desktop");
+    const fs::path root = dir / "D" / frame::pathFromUtf8("松林店 2024-05-03 门店商品档案数据处理");
+    auto at = [&](const char* relative) { return frame::pathBelow(root, relative); };
+
+    // A fresh drive: the folder is made, the other steps find nothing to work on.
+    CliRun first = runCli(dir, "1 2 3 4 5 采购入库单处理");
+    ASSERT_EQ(first.exitCode, 0) << first.out;
+    for (const char* line : {"] 文件夹结构创建完成", "] 错误：在预盘单文件夹中未找到.xls文件",
+                             "] 错误：在批发销售单文件夹中未找到.xls文件",
+                             "] 错误：预盘单货号文件不存在，请先执行第二步",
+                             "] 共生成 0 条商品记录", "] 错误：库存查询-出入库明细.xls文件不存在"})
+        EXPECT_NE(first.out.find(line), std::string::npos) << line << "\n" << first.out;
+    // Made without asking (the platform decides the shortcut's file kind).
+    EXPECT_NE(first.out.find("] 桌面快捷方式创建成功："), std::string::npos) << first.out;
+    EXPECT_EQ(first.out.find("box question"), std::string::npos) << first.out;
+
+    const std::vector<Cell> header = {S("行号"), S("货号"), S("品名")};
+    writeXls({
+        xls(at("系统导出/预盘单/预盘单（A01）.xls"),
+            {header, {1.0, S("C1"), S("可乐")}, {2.0, S("C2"), S("雪碧")}, {_, S("合计")}}),
+        xls(at("系统导出/批发销售单/批发销售单（B01）.xls"),
+            {header, {1.0, S("W1"), S("毛巾")}, {2.0, S("C1")}, {_, S("合计")}}),
+        xls(at("系统导出/库存查询-出入库明细.xls"),
+            {{S("单据号"), S("仓库"), S("货号"), S("品名"), S("数量"), S("金额"), S("单据类型")},
+             {S("PI-1"), S("总仓"), S("R1"), S("收货"), 1.0, 1.0, S("(PI)采购收货单")}}),
+    });
+
+    // Receipts first: their list joins the pre-count sheets of steps 2 and 5.
+    CliRun second = runCli(dir, "采购入库单处理 2 3 4 5");
+    ASSERT_EQ(second.exitCode, 0) << second.out;
+    EXPECT_NE(second.out.find("] 所有货号合并整理完成，共 5 个货号"), std::string::npos)
+        << second.out;
+    EXPECT_EQ(fileBytes(at("处理结果/松林店所有在售商品货号.txt")),
+              frame::toGb18030("R1\r\nC1\r\nC2\r\n合计\r\nW1\r\n\r\n"));
+    EXPECT_EQ(dumpValues(at("处理结果/电子货架表.xlsx")),
+              "s:货架号 | s:货号 | s:商品名称\n"
+              "s:A01/B01 | s:C1 | s:可乐\n"
+              "s:A01 | s:C2 | s:雪碧\n"
+              "s:B01 | s:W1 | s:毛巾\n");
+    EXPECT_EQ(dumpValues(at("系统导出/预盘单/预盘单入库单.xls")),
+              "s:单据号 | s:货号\ns:PI-1 | s:R1\n");
+    // One block per completed step in the log file: step 1's and five from this run.
+    const std::string log = frame::readTextFile(at("处理结果/Doruzivivurir运行日志结果.txt"));
+    size_t blocks = 0;
+    for (size_t p = log.find("] 当前日期："); p != std::string::npos;
+         p = log.find("] 当前日期：", p + 1))
+        ++blocks;
+    EXPECT_EQ(blocks, 4u + 5u) << log;  // run 1: steps 1, 2, 3 and 5; run 2: all five
+}
+
+}  // namespace
+}  // namespace tandorel::test
