@@ -53,7 +53,8 @@ ArchiveFolder archiveFolder(const std::filesystem::path& driveD, std::string sto
 
 // Whether a step got as far as its worker. A step stopped by the store check, the
 // folder check or one of its own checks leaves the log file as it was.
-enum class StepEnd { Ran, Refused };
+// LogSaved: the body appended its block itself because it shows lines after that.
+enum class StepEnd { Ran, Refused, LogSaved };
 
 using StepBody = std::function<StepEnd(frame::ArchiveStepContext&, const ArchiveFolder&)>;
 

@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     fonts-noto-cjk xvfb xauth xdg-user-dirs liblnk-utils poppler-utils
-    python3 python3-xlrd python3-xlwt python3-openpyxl
+    python3 python3-xlrd python3-xlwt python3-openpyxl python3-olefile
     default-jre-headless libapache-poi-java
 )
 

@@ -5,7 +5,6 @@
 
 #include "frame/fs_util.h"
 #include "frame/run_log.h"
-#include "frame/text_file.h"
 #include "sheet/io.h"
 #include "sheet/text_util.h"
 
@@ -36,10 +35,6 @@ std::string minuteStamp(const frame::LocalTime& t) {
     char hm[16];
     std::snprintf(hm, sizeof hm, " %02d:%02d", t.hour, t.minute);
     return frame::formatDate(t) + hm;
-}
-
-void replaceTextFile(const fs::path& file, std::string_view text) {
-    frame::writeTextFile(file, text);
 }
 
 std::string boxLines(std::initializer_list<std::string_view> lines) {

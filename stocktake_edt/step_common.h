@@ -61,10 +61,6 @@ FailureInfo describeFailure(const std::exception& e);
 // Describes the exception being handled (call inside a catch block).
 FailureInfo describeCurrentFailure();
 
-// Writes a text file (UTF-8 in, the stores' code page out) under a temporary name and
-// moves it over `file`: an earlier file is replaced only once the new one is complete.
-void replaceTextFile(const std::filesystem::path& file, std::string_view text);
-
 // The first sheet of a workbook read from `file`; a workbook without sheets is refused
 // as a broken file.
 sheet::Worksheet& firstSheet(sheet::Workbook& book, const std::filesystem::path& file);

@@ -199,8 +199,16 @@ void patchPackage(const std::filesystem::path& file, const PackagePatch& patch) 
             throw FileError(file, "无法读取刚写入的部件 " + part);
         const std::string& out = keep.emplace_back(fn(std::move(xml)));
         zip_source_t* src = zip_source_buffer(z.get(), out.data(), out.size(), 0);
-        if (!src || zip_file_replace(z.get(), idx, src, 0) != 0) {
-            if (src) zip_source_free(src);
+        // Removed and added again rather than replaced: libzip 1.7 deflates a replaced
+        // entry at its strongest level whatever level is asked for, ten times slower on a
+        // large sheet for a few percent of size. The part moves to the package's end,
+        // which readers do not mind.
+        zip_int64_t added = -1;
+        if (!src || zip_delete(z.get(), static_cast<zip_uint64_t>(idx)) != 0 ||
+            (added = zip_file_add(z.get(), part.c_str(), src, ZIP_FL_ENC_UTF_8)) < 0 ||
+            zip_set_file_compression(z.get(), static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE,
+                                     6) != 0) {
+            if (src && added < 0) zip_source_free(src);
             zipFailure(file, "无法更新部件 " + part, zip_get_error(z.get()));
         }
     };

@@ -414,6 +414,10 @@ private:
         footer.margin = p.marginFooter;
         check(worksheet_set_footer_opt(ws, headerFooterText(p.footer, index).c_str(), &footer),
               "页脚");
+        // The options take only margins above zero; a layout printed to the paper's edge
+        // asks for zero, which the worksheet fields carry.
+        if (p.marginHeader >= 0) ws->margin_header = p.marginHeader;
+        if (p.marginFooter >= 0) ws->margin_footer = p.marginFooter;
         if (p.printArea) {
             const Range& r = *p.printArea;
             check(worksheet_print_area(ws, r.firstRow - 1, static_cast<lxw_col_t>(r.firstCol - 1),

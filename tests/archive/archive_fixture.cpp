@@ -67,6 +67,16 @@ else:
 
 }  // namespace
 
+std::string jsonRows(const Rows& rows) {
+    std::string json = "[";
+    for (size_t r = 0; r < rows.size(); ++r) {
+        json += (r ? ",[" : "[");
+        for (size_t c = 0; c < rows[r].size(); ++c) json += (c ? "," : "") + jsonCell(rows[r][c]);
+        json += "]";
+    }
+    return json + "]";
+}
+
 XlsFile xls(fs::path path, Rows rows) {
     return XlsFile{std::move(path), {XlsSheet{"Sheet1", std::move(rows)}}, 0};
 }
@@ -80,15 +90,8 @@ void writeXls(const std::vector<XlsFile>& files) {
                 ",\"active\":" + std::to_string(f.active) + ",\"sheets\":[";
         for (size_t s = 0; s < f.sheets.size(); ++s) {
             json += (s ? "," : "");
-            json += "{\"name\":" + jsonQuote(f.sheets[s].name) + ",\"rows\":[";
-            const Rows& rows = f.sheets[s].rows;
-            for (size_t r = 0; r < rows.size(); ++r) {
-                json += (r ? ",[" : "[");
-                for (size_t c = 0; c < rows[r].size(); ++c)
-                    json += (c ? "," : "") + jsonCell(rows[r][c]);
-                json += "]";
-            }
-            json += "]}";
+            json += "{\"name\":" + jsonQuote(f.sheets[s].name) +
+                    ",\"rows\":" + jsonRows(f.sheets[s].rows) + "}";
         }
         json += "]}";
     }
@@ -97,6 +100,22 @@ void writeXls(const std::vector<XlsFile>& files) {
     const fs::path spec = dir / "fixtures.json";
     std::ofstream(spec, std::ios::binary) << json;
     const PyResult r = runPython(kWriteScript, {spec.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+}
+
+void writeXlsx(const fs::path& path, const Rows& rows) {
+    TempDir dir;
+    const fs::path spec = dir / "rows.json";
+    std::ofstream(spec, std::ios::binary) << jsonRows(rows);
+    const PyResult r = runPython(R"(
+import json, sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+for row in json.load(open(sys.argv[1], encoding='utf-8')):
+    ws.append(row)
+wb.save(sys.argv[2])
+)",
+                                 {spec.string(), frame::pathToUtf8(path)});
     ASSERT_EQ(r.exitCode, 0) << r.out;
 }
 

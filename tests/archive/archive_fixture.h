@@ -35,8 +35,13 @@ struct XlsFile {
 // A one-sheet export.
 XlsFile xls(std::filesystem::path path, Rows rows);
 
+// The rows as a JSON array of arrays (numbers, strings, null), for python fixtures.
+std::string jsonRows(const Rows& rows);
+
 // Writes every file with xlwt in one python run; fails the test when python does.
 void writeXls(const std::vector<XlsFile>& files);
+// Writes a one-sheet .xlsx workbook with openpyxl.
+void writeXlsx(const std::filesystem::path& path, const Rows& rows);
 
 // The sheet's values as xlrd reads an .xls or openpyxl an .xlsx: one line a row, cells
 // "s:text", "n:number" or "-" (empty), separated by " | ".

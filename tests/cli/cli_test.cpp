@@ -169,10 +169,6 @@ protected:
     void SetUp() override {
         fs::create_directory(drive);
         fs::create_directory(desktop);
-        CliRun probe = step1({"--store", "松林店", "--answer", "no"});
-        if (probe.exitCode == 4) GTEST_SKIP() << "E店通 step 1 is not wired in this build";
-        fs::remove_all(drive);
-        fs::create_directory(drive);
     }
     TempDir temp;
     fs::path drive = temp / "D", desktop = temp / "Desktop";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 
 #include "sheet/display.h"
 #include "sheet/io.h"
@@ -314,7 +315,8 @@ const fs::path kCorpus = TANDOREL_CORPUS_DIR;
 
 std::unique_ptr<sheet::Workbook> corpusAsXls(const std::string& file) {
     const fs::path path = kCorpus / "xls-disguised" / file;
-    if (!fs::exists(path)) return nullptr;
+    // A missing corpus fails the test (the exception reaches gtest) rather than skipping it.
+    if (!fs::exists(path)) throw std::runtime_error("corpus file missing: " + path.string());
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // Exporters ship these under an .xls name; what is read must not depend on it.
@@ -346,14 +348,12 @@ TEST(DisguisedCorpus, ReadWithTheValuesABrowserOrExcelShows) {
     for (const auto& [file, expected] : cases) {
         SCOPED_TRACE(file);
         auto book = corpusAsXls(file);
-        if (!book) GTEST_SKIP() << "corpus not found";
         EXPECT_EQ(dump(book->sheet(0)), expected);
     }
 }
 
 TEST(DisguisedCorpus, SpreadsheetXmlSheetsFormatsAndFormulas) {
     auto book = corpusAsXls("tika__testEXCEL2003.xml");
-    if (!book) GTEST_SKIP() << "corpus not found";
     const sheet::Worksheet& tika = book->sheet(0);
     EXPECT_EQ(sheet::displayText(tika, 2, 4), "2016/4/27");  // "Short Date" as zh-CN Excel shows it
     EXPECT_TRUE(tika.isFormula(3, 3));

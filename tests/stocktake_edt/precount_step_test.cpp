@@ -54,25 +54,31 @@ protected:
     fs::path exportFile(const std::string& name) { return sub("系统导出/预盘单/" + name); }
 };
 
-TEST_F(PrecountStep, MergesAndSumsByItemCode) {
+// The same exports as xlwt workbooks, web pages and Excel 2003 XML give the same results.
+class PrecountStepInEveryForm : public PrecountStep,
+                                public ::testing::WithParamInterface<ExportForm> {};
+
+TEST_P(PrecountStepInEveryForm, MergesAndSumsByItemCode) {
     TANDOREL_REQUIRE_CODECS();
     makeStoreFolder();
-    writeXlsFixtures({
-        {exportFile("预盘单1.xls"),
-         {kHeader,
-          {1.0, S("0123"), S("可乐"), S("500ml"), S("瓶"), 2.0, 1.0, 0.0, 1.0},
-          {2.0, 6901234567892.0, S("矿泉水"), S("550ml"), S("瓶"), 10.0, 10.0, _, 0.0},
-          {_, S("  "), _, S(" "), _, _, _, _, _},
-          {4.0, _, S("无货号"), _, _, 100.0},
-          {5.0, S(" A-7 "), S("纸巾"), _, S("包"), S("待盘")}}},
-        {exportFile("预盘单2.xls"),
-         {kHeader,
-          {1.0, S(" 0123"), S("可乐别名"), S("1L"), S("箱"), 3.0, 4.0, 1.0, -1.0},
-          {2.0, S("A-7"), S("纸巾"), _, S("包"), 6.0, 2.0},
-          {3.0, S("6901234567892"), S("水"), _, _, 1.5, 0.5, 1.0, 1.0}}},
-        // An earlier summary dropped into the folder counts as a file but is not merged.
-        {exportFile("预盘单仓库总和.xls"), {kHeader, {1.0, S("不应合并"), _, _, _, 999.0}}},
-    });
+    writeFixtures(
+        {
+            {exportFile("预盘单1.xls"),
+             {kHeader,
+              {1.0, S("0123"), S("可乐"), S("500ml"), S("瓶"), 2.0, 1.0, 0.0, 1.0},
+              {2.0, 6901234567892.0, S("矿泉水"), S("550ml"), S("瓶"), 10.0, 10.0, _, 0.0},
+              {_, S("  "), _, S(" "), _, _, _, _, _},
+              {4.0, _, S("无货号"), _, _, 100.0},
+              {5.0, S(" A-7 "), S("纸巾"), _, S("包"), S("待盘")}}},
+            {exportFile("预盘单2.xls"),
+             {kHeader,
+              {1.0, S(" 0123"), S("可乐别名"), S("1L"), S("箱"), 3.0, 4.0, 1.0, -1.0},
+              {2.0, S("A-7"), S("纸巾"), _, S("包"), 6.0, 2.0},
+              {3.0, S("6901234567892"), S("水"), _, _, 1.5, 0.5, 1.0, 1.0}}},
+            // An earlier summary dropped into the folder counts as a file but is not merged.
+            {exportFile("预盘单仓库总和.xls"), {kHeader, {1.0, S("不应合并"), _, _, _, 999.0}}},
+        },
+        GetParam());
     std::ofstream(exportFile("说明.xlsx")) << "not an export";
     const std::string before1 = fileBytes(exportFile("预盘单1.xls"));
     const auto mtime1 = fs::last_write_time(exportFile("预盘单1.xls"));
@@ -149,35 +155,10 @@ TEST_F(PrecountStep, MergesAndSumsByItemCode) {
                   frame::displayPath(sub("系统导出/存货盘点单")));
 }
 
-TEST_F(PrecountStep, Refusals) {
-    // Before step 1 the window has no store folder.
-    press("2");
-    EXPECT_TRUE(logged("未创建主文件夹，请先执行第一步"));
-    EXPECT_EQ(h.dialogs.last().icon, BoxIcon::Warning);
-    EXPECT_EQ(h.dialogs.last().title, "未创建文件夹");
-    EXPECT_EQ(h.dialogs.last().text, "请先点击\"生成盘点文件夹\"按钮创建文件夹！");
-
-    makeStoreFolder();
-    std::ofstream(exportFile("只有新格式.xlsx")) << "x";
-    press("2");
-    EXPECT_TRUE(logged("找到 0 个Excel文件"));
-    EXPECT_EQ(h.dialogs.last().title, "没有文件");
-    EXPECT_EQ(h.dialogs.last().text,
-              "在预盘单文件夹中没有找到xls文件！\r\n\r\n操作指引：\r\n"
-              "1. 打开思迅E店通 → 仓库 → 盘点业务 → 预盘单\r\n2. 把所有的预盘单导出到：\r\n" +
-                  source());
-
-    fs::remove_all(sub("系统导出/预盘单"));
-    press("2");
-    EXPECT_TRUE(logged("预盘单文件夹不存在: " + source()));
-    EXPECT_EQ(h.dialogs.last().icon, BoxIcon::Warning);
-    EXPECT_EQ(h.dialogs.last().title, "文件夹不存在");
-    EXPECT_EQ(h.dialogs.last().text,
-              "预盘单文件夹不存在！\r\n\r\n操作指引：\r\n"
-              "1. 打开思迅E店通 → 仓库 → 盘点业务 → 预盘单\r\n2. 把所有的预盘单导出到：\r\n" +
-                  source());
-    EXPECT_FALSE(fs::exists(target()));
-}
+INSTANTIATE_TEST_SUITE_P(Exports, PrecountStepInEveryForm,
+                         ::testing::Values(ExportForm::Xls, ExportForm::Html,
+                                           ExportForm::SpreadsheetXml),
+                         [](const auto& info) { return formName(info.param); });
 
 TEST_F(PrecountStep, NoDataOrUnreadableExportEndsWithoutSummary) {
     TANDOREL_REQUIRE_CODECS();

@@ -1,0 +1,56 @@
+#pragma once
+// What the upload steps of the archive window (suppliers, combinations, store prices,
+// supplier relations, initial stock, product upload) share: their inputs' places, their
+// checks, how they read cells and how they dress their sheets.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "archive/archive_step.h"
+#include "archive/supplier_data.h"
+#include "frame/step_context.h"
+#include "sheet/model.h"
+
+namespace tandorel::archive {
+
+// The fixed store code of the new system's upload files.
+inline constexpr const char* kStoreCode = "0002";
+// Item codes whose way through a step is logged in extra lines (marked ***).
+bool isTraceCode(std::string_view code);
+
+// <main>/处理结果/<store>所有在售商品档案资料.xlsx, written by step 6.
+std::filesystem::path productTablePath(const ArchiveFolder& folder);
+// <main>/待上传新系统资料/供应商资料.xlsx, written by step 9.
+std::filesystem::path supplierDataPath(const ArchiveFolder& folder);
+// A file below the upload folder.
+std::filesystem::path uploadFile(const ArchiveFolder& folder, std::string_view name);
+
+// The checks the upload steps repeat, each refusing with its own line and box.
+bool requireResultFolder(frame::ArchiveStepContext& ctx, const ArchiveFolder& folder);
+bool requireExportFolder(frame::ArchiveStepContext& ctx, const ArchiveFolder& folder);
+bool requireUploadFolder(frame::ArchiveStepContext& ctx, const ArchiveFolder& folder);
+bool requireProductTable(frame::ArchiveStepContext& ctx, const ArchiveFolder& folder);
+bool requireSupplierData(frame::ArchiveStepContext& ctx, const ArchiveFolder& folder);
+
+// The last row of a column holding a value, as End(xlUp) finds it from the sheet's
+// bottom: 1 when the column is empty.
+int lastRowOf(const sheet::Worksheet& ws, int col);
+// What the cell shows (its number format applied), trimmed of blanks.
+std::string shownText(const sheet::Worksheet& ws, int row, int col);
+// Workbooks as the steps open them: an input with no sheet at all is refused.
+sheet::Worksheet& activeSheetOf(sheet::Workbook& book, const std::filesystem::path& file);
+
+// The sheet named "Sheet1" ("使用<what>：" + name is logged), else the first sheet with
+// the warning "警告：未找到Sheet1，使用第一个工作表：" + name.
+const sheet::Worksheet& sheetNamedSheet1(const sheet::Workbook& book, const LineSink& log,
+                                         std::string_view what);
+
+// Header cells: fill FFC000, bold black font, centred across.
+void dressHeader(sheet::Worksheet& ws, const sheet::Range& r);
+// Thin black borders on every edge of `grid`; `centred` centred both ways.
+void gridAndCentre(sheet::Worksheet& ws, const sheet::Range& grid, const sheet::Range& centred);
+// A text cell that stays text whatever it looks like.
+void setTextCell(sheet::Worksheet& ws, int row, int col, std::string_view text);
+
+}  // namespace tandorel::archive
