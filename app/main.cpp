@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     app::QtDialogs dialogs;
     frame::SystemClock clock;
     frame::RealShell shell;
-    app::QtPrinter printer;
+    app::QtPrinter printer({}, app::askSaveAsPdf);
     frame::Session session(dialogs, clock, shell, printer, driveRoot);
 
     app::WindowManager windows(session);

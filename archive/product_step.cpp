@@ -19,15 +19,6 @@ struct Inputs {
     fs::path shelfTable, headquarters, store, combinations, translations;
 };
 
-std::string twoDigits(int v) {
-    return (v < 10 ? "0" : "") + std::to_string(v);
-}
-
-// "yyyy-mm-dd hh:mm"
-std::string minuteStamp(const frame::LocalTime& t) {
-    return frame::formatDate(t) + " " + twoDigits(t.hour) + ":" + twoDigits(t.minute);
-}
-
 std::unique_ptr<sheet::Workbook> openExport(const fs::path& file) {
     std::unique_ptr<sheet::Workbook> book = sheet::openWorkbook(file);
     if (book->sheetCount() == 0) throw sheet::FileError(file, "工作簿中没有工作表");

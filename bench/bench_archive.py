@@ -103,8 +103,8 @@ def make_product_exports(root, codes, names, rng):
 def press(cli, drive, desktop, button):
     cmd = [cli, 'archive', button, '--store', STORE, '--drive-d', drive, '--desktop', desktop,
            '--now', NOW]
-    # Step 6 asks whether to print.
-    if button == '6':
+    # Steps 6 to 8 ask whether to print.
+    if button in ('6', '7', '8'):
         cmd += ['--answer', 'no']
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
@@ -122,7 +122,7 @@ def main():
     ap.add_argument('cli')
     ap.add_argument('--items', type=int, default=20000)
     ap.add_argument('--runs', type=int, default=5)
-    ap.add_argument('--steps', default='2,3,4,5,采购入库单处理,6')
+    ap.add_argument('--steps', default='2,3,4,5,采购入库单处理,6,7,8')
     ap.add_argument('--keep', help='work in this new folder and leave it for profiling')
     args = ap.parse_args()
     rng = random.Random(20240503)

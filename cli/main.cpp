@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: tandorel-cli <edt|xr|countsheet|archive> <button>... [options]\n"
-                     "       tandorel-cli sheet dump|stat|convert ...\n");
+                     "       tandorel-cli sheet dump|stat|convert|pdf ...\n");
         return 2;
     }
     if (std::strcmp(argv[1], "sheet") == 0)

@@ -38,10 +38,12 @@ const char* kUsageText =
     "usage: tandorel-cli <edt|xr|countsheet|archive> <button>... [--store NAME | --custom-store "
     "NAME]\n"
     "                    [--drive-d DIR] [--desktop DIR] [--answer yes|no|cancel|TEXT]...\n"
-    "                    [--now \"yyyy-mm-dd hh:nn:ss\"] [--buttons]\n"
+    "                    [--now \"yyyy-mm-dd hh:nn:ss\"] [--buttons] [--resume]\n"
     "A button is the step number on its caption or its control name. --answer is used in\n"
     "order for questions and input boxes (\"cancel\" cancels an input box). --buttons lists\n"
-    "the window's buttons after its start-up.\n";
+    "the window's buttons after its start-up. --resume continues today's existing folder of\n"
+    "the store before the buttons run, recording it as step 1 would without creating or\n"
+    "deleting anything (archive: only checks it, as its steps find the folder themselves).\n";
 
 void say(const std::string& s) {
     std::fwrite(s.data(), 1, s.size(), stdout);
@@ -203,6 +205,7 @@ struct Options {
     std::deque<std::string> answers;
     std::optional<LocalTime> now;
     bool listButtons = false;
+    bool resume = false;
 };
 
 Options parse(int argc, char** argv) {
@@ -228,6 +231,8 @@ Options parse(int argc, char** argv) {
             std::string v = value();
             o.now = parseTimestamp(v);
             if (!o.now) stop(kUsage, "--now wants \"yyyy-mm-dd hh:nn:ss\", not \"" + v + "\"");
+        } else if (a == "--resume") {
+            o.resume = true;
         } else if (a == "--buttons") {
             o.listButtons = true;
         } else if (a.starts_with("--")) {
@@ -301,6 +306,8 @@ int runWindowCommand(int argc, char** argv) {
         }
     }
     if (o.store) takeStore(window->selector(), *o.store, o.customStore);
+    if (o.resume && !window->resume())
+        stop(kStepFailed, "--resume: today's folder of the store was not taken up");
 
     // Every step runs, as a user would go on pressing buttons; the exit code tells the
     // worst that happened.

@@ -147,6 +147,10 @@ public:
     // 保存日志文件: rewrites the window's log file with the header and the buffer;
     // nothing when no store folder is recorded; failures ignored.
     void saveFile();
+    // Takes the lines of the window's saved log file (those under its header) back into
+    // the buffer, so that a count resumed in a later run keeps them in its next save.
+    // Nothing when no store folder is recorded or the file is missing or not ours.
+    void restoreFromFile();
 
     // 日志缓冲: every line since the last clear(), each followed by CR LF.
     const std::string& buffer() const { return m_buffer; }

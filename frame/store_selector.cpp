@@ -106,6 +106,14 @@ void StoreSelector::select(int index) {
               custom ? std::string("选择自定义门店名称，启用输入框") : "选择预设门店: " + m_text);
 }
 
+std::optional<std::string> StoreSelector::currentStoreName() const {
+    if (archive(m_kind) && m_index < 0) return std::nullopt;
+    const bool custom = m_text == customEntry();
+    std::string name = custom ? trimBlanks(m_nameBox.text) : m_text;
+    if (name.empty() || !isSafeFolderName(name)) return std::nullopt;
+    return name;
+}
+
 void StoreSelector::changed() {
     if (onChanged) onChanged();
 }

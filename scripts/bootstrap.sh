@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config clang-format
     qt6-base-dev libqt6opengl6-dev libgl-dev
-    libicu-dev libxlsxwriter-dev libzip-dev zipcmp zipmerge ziptool libexpat1-dev libxml2-dev zlib1g-dev
+    libicu-dev libfontconfig-dev libfreetype-dev libxlsxwriter-dev libzip-dev zipcmp zipmerge ziptool libexpat1-dev libxml2-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     fonts-noto-cjk xvfb xauth xdg-user-dirs liblnk-utils poppler-utils

@@ -13,6 +13,7 @@
 
 #include "sheet/biff/text_codec.h"
 #include "sheet/io.h"
+#include "sheet/merge_ranges.h"
 #include "sheet/textual/text_input.h"
 
 namespace tandorel::sheet::textual {
@@ -582,10 +583,13 @@ private:
         m_tables.pop_back();
         if (t.lastRow == 0) return;
         // Spans reaching past the table's last row end with it, as browsers draw them.
+        std::vector<Range> merges;
         for (Range r : t.merges) {
             r.lastRow = std::min(r.lastRow, t.lastRow);
-            if (r.lastRow > r.firstRow || r.lastCol > r.firstCol) m_ws.merge(r);
+            if (r.lastRow > r.firstRow || r.lastCol > r.firstCol) merges.push_back(r);
         }
+        // Spans of a badly formed table can cross; the first stands.
+        addMergesKeepingFirst(m_ws, std::move(merges));
         m_nextRow = t.lastRow + 1;
     }
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "sheet/io.h"
+#include "sheet/merge_ranges.h"
 #include "sheet/numfmt/serial_date.h"
 #include "sheet/textual/text_input.h"
 #include "sheet/xlsx/xml_stream.h"
@@ -197,7 +198,9 @@ public:
                 m_inStyles = false;
             } else if (name == "Cell" && m_cellOpen) {
                 endCell();
-            } else if (name == "Worksheet") {
+            } else if (name == "Worksheet" && m_ws) {
+                addMergesKeepingFirst(*m_ws, std::move(m_merges));
+                m_merges.clear();
                 m_ws = nullptr;
             }
         }
@@ -380,7 +383,7 @@ private:
         if (m_formula && m_ws->type(row, col) != CellType::Empty)
             m_ws->setFormulaFlag(row, col, true);
         if (m_mergeLastCol > col || m_mergeLastRow > row)
-            m_ws->merge({row, col, m_mergeLastRow, m_mergeLastCol});
+            m_merges.push_back({row, col, m_mergeLastRow, m_mergeLastCol});
         // The next cell without an index follows the merged area.
         m_col = m_mergeLastCol;
     }
@@ -436,6 +439,7 @@ private:
     std::optional<std::string> m_cellStyle;
     bool m_formula = false;
     int m_mergeLastCol = 0, m_mergeLastRow = 0;
+    std::vector<Range> m_merges;  // the sheet's, resolved when it ends
 
     bool m_inData = false;
     int m_dataDepth = 0;

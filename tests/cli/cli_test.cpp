@@ -209,5 +209,49 @@ TEST_F(CliStepOne, UnsafeStoreNameTouchesNothing) {
     }
 }
 
+// `sheet pdf` runs its PDF writer as a program of its own; the workbook comes from
+// openpyxl, the pages are read back with poppler's pdftotext where it is installed.
+TEST(Cli, SheetPdfPrintsTheChosenSheet) {
+    TANDOREL_REQUIRE_PY("openpyxl");
+    TempDir d;
+    const fs::path in = d / "两页.xlsx", out = d / "第二页.pdf";
+    auto py = runPython(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+wb.active.title = "首页"
+wb.active["A1"] = "首页内容"
+ws = wb.create_sheet("盘点表")
+for r in range(1, 121):
+    ws.cell(r, 1, "货号%d" % r)
+ws.print_title_rows = "1:1"
+wb.save(sys.argv[1])
+)",
+                        {in.string()});
+    ASSERT_EQ(py.exitCode, 0) << py.out;
+
+    CliRun r = cli({"sheet", "pdf", in.string(), out.string(), "--sheet", "盘点表"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(fs::exists(out));
+    const auto text = runPython(R"(
+import subprocess, sys
+try:
+    print(subprocess.run(["pdftotext", sys.argv[1], "-"], capture_output=True, text=True).stdout)
+except FileNotFoundError:
+    print("no pdftotext")
+)",
+                                {out.string()});
+    if (text.out.find("no pdftotext") == std::string::npos) {
+        EXPECT_NE(text.out.find("货号120"), std::string::npos) << text.out;
+        EXPECT_EQ(text.out.find("首页内容"), std::string::npos);
+        EXPECT_NE(text.out.find("\f货号1\n"), std::string::npos) << "title row on page 2";
+    }
+
+    CliRun missing = cli({"sheet", "pdf", in.string(), (d / "x.pdf").string(), "--sheet", "没有"});
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_NE(missing.err.find("没有"), std::string::npos) << missing.err;
+    EXPECT_FALSE(fs::exists(d / "x.pdf"));
+    EXPECT_EQ(cli({"sheet", "pdf", in.string()}).exitCode, 2);
+}
+
 }  // namespace
 }  // namespace tandorel::test

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "sheet/font_metrics.h"
+#include "sheet/page_layout.h"
+
 namespace tandorel::sheet {
 namespace {
 
@@ -404,17 +407,14 @@ TEST(AutoFitTest, ColumnsFitTheWidestCellAndIgnoreMerges) {
 // Heights as relations: a column 8 digits wide holds four Han characters a line, so ten
 // of them wrap to three lines; a row is as tall as its lines in its tallest font.
 TEST(AutoFitTest, RowsFitLinesWrapAndFontSize) {
-    const double line = lineHeight(Style{});
-    Style big;
-    big.font.size = 18;
-    EXPECT_GT(lineHeight(big), line);
-
     auto book = Workbook::create();
     Worksheet& ws = book->sheet(0);
     Style wrap;
     wrap.wrap = true;
+    Style big;
+    big.font.size = 18;
     ws.setColumnWidth(1, 8);
-    ws.setText(1, 1, "一二三四五六七八九十");
+    ws.setText(1, 1, "一二三四五六七八九十");  // 110 pt of text in 49.5 pt of room: 3 lines
     ws.setStyle(1, 1, wrap);
     ws.setText(2, 1, "一二三四五六七八九十");  // not wrapped: one line
     ws.setText(3, 1, "two\nlines");
@@ -423,21 +423,24 @@ TEST(AutoFitTest, RowsFitLinesWrapAndFontSize) {
     ws.merge(R("A4:C4"));    // a one-row merge still counts its font
     ws.setRowHeight(5, 40);  // no text: back to the default height
     autoFitRows(ws, 1, 5);
-    EXPECT_DOUBLE_EQ(*ws.rowInfo(1).height, 3 * line);
-    EXPECT_DOUBLE_EQ(*ws.rowInfo(2).height, line);
-    EXPECT_DOUBLE_EQ(*ws.rowInfo(3).height, 2 * line);
+    const double line = systemFonts().lineHeight(Style{}.font, "一");
+    EXPECT_DOUBLE_EQ(*ws.rowInfo(1).height, CellGeometry::fittedHeight(3, line));
+    EXPECT_DOUBLE_EQ(*ws.rowInfo(2).height, CellGeometry::fittedHeight(1, line));
+    EXPECT_DOUBLE_EQ(*ws.rowInfo(3).height,
+                     CellGeometry::fittedHeight(2, systemFonts().lineHeight(Style{}.font, "two")));
+    EXPECT_GT(*ws.rowInfo(4).height, *ws.rowInfo(2).height);
     EXPECT_DOUBLE_EQ(*ws.rowInfo(4).height, lineHeight(big));
     EXPECT_FALSE(ws.rowInfo(1).customHeight);
     EXPECT_FALSE(ws.rowInfo(5).height.has_value());
 }
 
-// Regression pins: our line heights for 宋体 11 and 18 pt, whole pixels at 96 dpi; not
-// measured in Excel.
-TEST(AutoFitTest, LineHeightPins) {
-    EXPECT_DOUBLE_EQ(lineHeight(Style{}), 14.25);
+// One line of 宋体 11 and 18 pt, against LibreOffice Calc 7.4's optimal heights for the
+// same text on this machine (18.65 and 29.11 pt).
+TEST(AutoFitTest, LineHeightsAgainstLibreOffice) {
+    EXPECT_NEAR(lineHeight(Style{}), 18.65, 1.0);
     Style big;
     big.font.size = 18;
-    EXPECT_DOUBLE_EQ(lineHeight(big), 22.5);
+    EXPECT_NEAR(lineHeight(big), 29.11, 1.0);
 }
 
 }  // namespace

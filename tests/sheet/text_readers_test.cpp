@@ -230,6 +230,15 @@ TEST(SpreadsheetXmlExport, CellsTypesIndexesAndMerges) {
     EXPECT_EQ(ws.column(3).width, 17.57);
 }
 
+TEST(SpreadsheetXmlExport, OverlappingMergesKeepTheFirst) {
+    auto book = readAs(spreadsheet(R"(<Worksheet ss:Name="S"><Table>
+      <Row><Cell ss:MergeDown="1"><Data ss:Type="String">x</Data></Cell></Row>
+      <Row><Cell ss:MergeAcross="1"><Data ss:Type="String">y</Data></Cell></Row>
+      <Row><Cell ss:Index="2" ss:MergeAcross="1"><Data ss:Type="String">z</Data></Cell></Row>
+    </Table></Worksheet>)"));
+    EXPECT_EQ(dump(book->sheet(0)), "A1 s:x\nA2 s:y\nB3 s:z\nm:A1:A2\nm:B3:C3\n");
+}
+
 TEST(SpreadsheetXmlExport, DeclaredEncodingsAndRefusals) {
     // "Voilà 可乐" in GB18030 under a gb2312 declaration, and Latin-1 under its own.
     auto book = readAs(spreadsheet(
