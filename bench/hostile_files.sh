@@ -10,13 +10,14 @@ cli=${1:-$root/build/release}/tandorel-cli
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 /usr/bin/python3 "$root/tests/sheet/hostile_files.py" "$work"
-printf '%-38s %8s %10s  %s\n' file seconds "peak MB" outcome
+printf '%-38s %8s %10s  %s\n' file seconds "peak MB" "exit: last line printed"
 for f in "$work"/*; do
     name=$(basename "$f")
     args=(sheet stat "$f")
     case $name in merge_*) args=(sheet convert "$f" "$work/out-$name.xlsx") ;; esac
-    /usr/bin/time -f '%e %M' -o "$work/time" "$cli" "${args[@]}" >"$work/out" 2>&1 || true
-    read -r secs kb <"$work/time"
-    outcome=$(tail -n 1 "$work/out" | cut -c1-70)
+    status=0
+    /usr/bin/time -f '%e %M' -o "$work/time" "$cli" "${args[@]}" >"$work/out" 2>&1 || status=$?
+    read -r secs kb < <(tail -n 1 "$work/time")
+    outcome="exit $status: $(tail -n 1 "$work/out" | sed "s|$work/||")"
     printf '%-38s %8s %10s  %s\n' "$name" "$secs" "$((kb / 1024))" "$outcome"
 done
