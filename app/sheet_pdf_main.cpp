@@ -35,6 +35,12 @@ int main(int argc, char** argv) {
         std::fputs("usage: tandorel-sheet-pdf IN OUT.pdf [--sheet NAME]\n", stderr);
         return 2;
     }
+    // Qt's notes about the environment (no runtime folder, no display) are not the user's
+    // business; failures come back as exceptions.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+    });
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);
     try {

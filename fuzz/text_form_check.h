@@ -1,10 +1,11 @@
 #pragma once
 // What every text-form fuzz target checks on a workbook it read: the model is consistent
-// enough to walk, and every text in it is valid UTF-8 (the readers convert or refuse;
-// none may pass an exporter's stray bytes through).
+// enough to walk and render, and every text in it is valid UTF-8 (the readers convert or
+// refuse; none may pass an exporter's stray bytes through).
 #include <cstdlib>
 #include <string_view>
 
+#include "fuzz/walk_book.h"
 #include "sheet/model.h"
 #include "sheet/textual/text_input.h"
 
@@ -22,6 +23,8 @@ inline void checkTextWorkbook(const sheet::Workbook& book) {
         for (const sheet::Range& m : ws.merges())
             if (m.firstRow > m.lastRow || m.firstCol > m.lastCol) std::abort();
     }
+    // Styles and displayed texts too: a page's number formats reach the renderer here.
+    (void)walkBook(book);
 }
 
 }  // namespace tandorel::fuzz

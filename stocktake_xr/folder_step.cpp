@@ -17,15 +17,29 @@ using edt::displayRelative;
 using frame::BoxAnswer;
 
 void createStocktakeFolder(frame::BufferedStepContext& ctx) {
+    FolderStep step;
+    step.startLine = "开始执行第一步：生成盘点文件夹";
+    step.subFolders.assign(std::begin(kStoreSubFolders), std::end(kStoreSubFolders));
+    step.guidance = [](const fs::path& folder, const std::string& shown) {
+        return boxLines({"文件夹已成功创建在D盘！", "", "路径: " + shown, "", "【操作指引】",
+                         "1. 打开思迅-星锐后台", "2. 进入：营运 → 库管 → 盘点业务 → 预盘单",
+                         "3. 将所有预盘单导出到：",
+                         edt::displayFolder(edt::under(folder, edt::kPreCountFolder)), "",
+                         "导出完成后点击\"预盘单合并处理\"按钮"});
+    };
+    createReplaceableFolder(ctx, step);
+}
+
+void createReplaceableFolder(frame::BufferedStepContext& ctx, const FolderStep& step) {
     // The log file of this step starts here: lines from before step 1 never reach it.
     ctx.log.clear();
-    ctx.log.write("开始执行第一步：生成盘点文件夹");
+    ctx.log.write(step.startLine);
     try {
         const std::optional<std::string> storeName = ctx.selector.takeStoreName(ctx.dialogs);
         if (!storeName) return;
 
         const std::string folderName =
-            frame::storeFolderName(frame::WindowKind::Xr, *storeName, ctx.clock.now());
+            frame::storeFolderName(ctx.selector.kind(), *storeName, ctx.clock.now());
         const fs::path folder = ctx.driveD / frame::pathFromUtf8(folderName);
         const std::string shown = frame::displayPath(folder);
         ctx.log.write("生成文件夹路径：" + shown);
@@ -48,7 +62,7 @@ void createStocktakeFolder(frame::BufferedStepContext& ctx) {
 
         ctx.log.write("开始创建文件夹结构...");
         frame::createFolder(folder);
-        for (const char* sub : kStoreSubFolders) {
+        for (const char* sub : step.subFolders) {
             frame::createFolder(edt::under(folder, sub));
             ctx.log.write("创建子文件夹：" + displayRelative(sub));
         }
@@ -68,13 +82,7 @@ void createStocktakeFolder(frame::BufferedStepContext& ctx) {
         }
 
         ctx.log.write("文件夹创建完成，显示操作指引");
-        ctx.dialogs.info(
-            boxLines({"文件夹已成功创建在D盘！", "", "路径: " + shown, "", "【操作指引】",
-                      "1. 打开思迅-星锐后台", "2. 进入：营运 → 库管 → 盘点业务 → 预盘单",
-                      "3. 将所有预盘单导出到：",
-                      edt::displayFolder(edt::under(folder, edt::kPreCountFolder)), "",
-                      "导出完成后点击\"预盘单合并处理\"按钮"}),
-            "创建成功");
+        ctx.dialogs.info(step.guidance(folder, shown), "创建成功");
         ctx.log.write("第一步完成，保存日志文件");
         ctx.log.saveFile();
     } catch (...) {

@@ -160,7 +160,11 @@ public:
         } else if (m_style) {
             styleElement(name, atts);
         } else if (name == "Worksheet") {
-            startSheet(atts);
+            // A worksheet inside another is no part of it; Excel refuses such a file.
+            if (m_ws)
+                m_skipDepth = m_depth;
+            else
+                startSheet(atts);
         } else if (!m_ws) {
             return;
         } else if (name == "Table") {
@@ -186,11 +190,15 @@ public:
     }
 
     void end(std::string_view name) override {
-        if (m_skipDepth == m_depth) m_skipDepth = 0;
+        if (m_skipDepth) {
+            if (m_skipDepth == m_depth) m_skipDepth = 0;
+            --m_depth;
+            return;
+        }
         if (m_inData && m_depth == m_dataDepth) {
             m_inData = false;
             m_haveData = true;
-        } else if (!m_inData && !m_skipDepth) {
+        } else if (!m_inData) {
             if (name == "Style" && m_style) {
                 m_styles[m_styleName] = *m_style;
                 m_style.reset();
@@ -376,6 +384,7 @@ private:
 
     void endCell() {
         m_cellOpen = false;
+        if (!m_ws || m_row < 1) return;
         const int row = m_row, col = m_col;
         uint32_t style = m_cellStyle ? styleId(m_cellStyle->c_str()) : 0;
         if (style != 0) m_ws->setStyleId(row, col, style);

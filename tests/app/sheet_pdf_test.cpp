@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -221,6 +222,32 @@ TEST(SheetPdf, FailuresAreReportedAndLeaveNoFile) {
                  frame::PortError);
     EXPECT_FALSE(std::filesystem::exists(pdfPath));
     EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf.part"));
+}
+
+TEST(SheetPdf, WithoutAPrinterTheUserMayChooseAPdf) {
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this machine has a printer; the no-printer path is not reached";
+    test::TempDir dir;
+    auto book = reviewSheet(5);
+    const auto xls = dir / "3、店铺复盘后与初盘有差异-异常打印表.xls";
+    sheet::saveWorkbook(*book, xls, sheet::FileFormat::Xls);
+
+    QString offered;
+    const auto chosen = dir / "chosen.pdf";
+    QtPrinter savesPdf({}, [&](const QString& suggested) {
+        offered = suggested;
+        return QString::fromStdString(chosen.string());
+    });
+    savesPdf.printWorkbook(xls);
+    EXPECT_TRUE(offered.endsWith(QString::fromUtf8("异常打印表.pdf"))) << offered.toStdString();
+    auto pdf = readPdf(chosen);
+    REQUIRE_PDF(pdf);
+    EXPECT_EQ(pdf->pages, 1);
+
+    // Declining, or no way to ask at all, is a failure the step reports.
+    QtPrinter declines({}, [](const QString&) { return QString(); });
+    EXPECT_THROW(declines.printWorkbook(xls), frame::PortError);
+    EXPECT_THROW(QtPrinter().printText("使用说明"), frame::PortError);
 }
 
 }  // namespace

@@ -98,9 +98,11 @@ TEST(Cli, EveryWindowStartsWithItsOwnLines) {
         {"xr",
          {kT + "Corvelle-星锐 盘点表格处理管理系统 启动完成",
           kT + "请选择门店并点击生成盘点文件夹按钮开始"}},
+        // The count-sheet window reports its engine clean-up whenever it closes, and the
+        // runner closes the window when its buttons are done.
         {"countsheet",
          {kT + "Corvelle-星锐 盘点表格处理管理系统 启动完成",
-          kT + "请选择门店并点击生成处理文件夹按钮开始"}},
+          kT + "请选择门店并点击生成处理文件夹按钮开始", kT + "已清理Excel应用程序对象"}},
         {"archive",
          {kT + "选择预设门店：松林店", kT + "程序已启动，请选择门店并点击生成按钮",
           kT + "提示：请按顺序执行各个步骤（1-8步）", kT + std::string(42, '=')}},

@@ -166,6 +166,16 @@ TEST(HtmlExport, PagesWithoutTablesAndOversizedTablesAreRefused) {
     EXPECT_NE(refusal(wide + "</tr></table>").find("16384 列"), std::string::npos);
 }
 
+TEST(HtmlExport, AnOverlongCellIsCutBetweenCharacters) {
+    std::string huge;
+    for (int i = 0; i < 400000; ++i) huge += "汉";  // 1.2 MB of three-byte characters
+    auto book = readAs(page("", "<table><tr><td>" + huge + "</td><td>next</td></tr></table>"));
+    const std::string_view kept = book->sheet(0).text(1, 1);
+    EXPECT_EQ(kept.size(), (1u << 20) / 3 * 3 + 3);  // the character that reaches 1 MB is whole
+    EXPECT_EQ(kept.substr(kept.size() - 3), "汉");
+    EXPECT_EQ(book->sheet(0).text(1, 2), "next");
+}
+
 // ---- Excel 2003 XML ------------------------------------------------------------
 
 std::string spreadsheet(const std::string& inner,
@@ -237,6 +247,16 @@ TEST(SpreadsheetXmlExport, OverlappingMergesKeepTheFirst) {
       <Row><Cell ss:Index="2" ss:MergeAcross="1"><Data ss:Type="String">z</Data></Cell></Row>
     </Table></Worksheet>)"));
     EXPECT_EQ(dump(book->sheet(0)), "A1 s:x\nA2 s:y\nB3 s:z\nm:A1:A2\nm:B3:C3\n");
+}
+
+// Found by fuzzing: a worksheet nested in a cell ended the outer one mid-cell.
+TEST(SpreadsheetXmlExport, AWorksheetInsideACellIsNoSheet) {
+    auto book = readAs(spreadsheet(R"(<Worksheet ss:Name="A"><Table><Row><Cell>
+      <Data ss:Type="String">a</Data>
+      <Worksheet ss:Name="B"><Table><Row><Cell><Data ss:Type="String">b</Data></Cell></Row></Table></Worksheet>
+      </Cell><Cell><Data ss:Type="Number">2</Data></Cell></Row></Table></Worksheet>)"));
+    ASSERT_EQ(book->sheetCount(), 1);
+    EXPECT_EQ(dump(book->sheet(0)), "A1 s:a\nB1 n:2\n");
 }
 
 TEST(SpreadsheetXmlExport, DeclaredEncodingsAndRefusals) {
