@@ -7,9 +7,11 @@ The exports are written by xlwt, the way 星锐's .xls files come: 20 pre-count 
 1,000 rows (codes appear once each), 40 stock-count sheets of 500 rows, and a 盘点差异
 report of 20,000 rows of which about one in three has a difference. Each step runs in
 its own process after `xr --resume` takes up the prepared folder; the median wall time
-of ROUNDS runs (default 5) is printed per step, with the target of one second.
+and CPU time (user + system) of ROUNDS runs (default 5) are printed per step, with the
+target of one second; on a busy machine the CPU time is the steadier figure.
 """
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -66,12 +68,15 @@ def prepare(store):
 def run(cli, drive, args):
     cmd = [cli, "xr", "--resume", *args, "--store", STORE, "--drive-d", drive, "--now", NOW,
            "--answer", "no"]
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     done = subprocess.run(cmd, capture_output=True)
     took = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     if done.returncode != 0:
         sys.exit("%s failed:\n%s" % (" ".join(cmd), done.stdout.decode() + done.stderr.decode()))
-    return took
+    return took, cpu
 
 
 def main():
@@ -83,9 +88,12 @@ def main():
             os.makedirs(os.path.join(store, sub))
         prepare(store)
         for step in ("2", "3", "4"):
-            times = [run(cli, drive, [step]) for _ in range(rounds)]
-            print("step %s: median %.3f s, min %.3f s, max %.3f s over %d runs (target < 1 s)"
-                  % (step, statistics.median(times), min(times), max(times), rounds))
+            runs = [run(cli, drive, [step]) for _ in range(rounds)]
+            wall = [w for w, _ in runs]
+            cpu = [c for _, c in runs]
+            print("step %s: wall median %.3f s (min %.3f, max %.3f), CPU median %.3f s, "
+                  "%d runs (target < 1 s)" % (step, statistics.median(wall), min(wall), max(wall),
+                                            statistics.median(cpu), rounds))
 
 
 if __name__ == "__main__":
