@@ -99,7 +99,7 @@ const sheet::Worksheet& sheetNamedSheet1(const sheet::Workbook& book, const Line
 
 void dressHeader(sheet::Worksheet& ws, const sheet::Range& r) {
     sheet::setFill(ws, r, sheet::Fill::solidColor(0xFFC000));
-    sheet::setFont(ws, r, {.bold = true, .color = 0x000000});
+    sheet::setFont(ws, r, {.bold = true});
     sheet::setAlignment(ws, r, sheet::HAlign::Center);
 }
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "sheet/biff/content_kind.h"
+#include "sheet/input_file.h"
 #include "sheet/text_util.h"
 #include "sheet/textual/text_workbook.h"
 
@@ -39,19 +40,6 @@ namespace {
 
 constexpr uintmax_t kMaxInputBytes = 512ull * 1024 * 1024;
 
-std::string readAll(const fs::path& file) {
-    std::error_code ec;
-    uintmax_t size = fs::file_size(file, ec);
-    if (ec) throw FileError(file, "无法读取文件：" + ec.message());
-    if (size > kMaxInputBytes) throw FileError(file, "文件过大");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw FileError(file, "无法打开文件");
-    std::string bytes(static_cast<size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    if (static_cast<uintmax_t>(in.gcount()) != size) throw FileError(file, "读取文件时出错");
-    return bytes;
-}
-
 fs::path tempBeside(const fs::path& file) {
     std::random_device rd;
     return file.parent_path() / (".~" + std::to_string(rd()) + file.filename().string() + ".tmp");
@@ -60,12 +48,14 @@ fs::path tempBeside(const fs::path& file) {
 }  // namespace
 
 std::unique_ptr<Workbook> openWorkbook(const fs::path& file) {
-    std::string bytes = readAll(file);
+    InputFile input(file, kMaxInputBytes);
+    const std::string_view bytes = input.bytes();
+    auto release = [&](std::string_view part) { input.release(part); };
     std::unique_ptr<Workbook> book;
     switch (sniff(bytes)) {
         case ContentKind::Cfb:
         case ContentKind::RawBiff:
-            book = readXlsBytes(bytes, file);
+            book = readXlsBytes(bytes, file, release);
             break;
         case ContentKind::Zip:
             book = readXlsxBytes(bytes, file);

@@ -3,6 +3,7 @@
 // name: exporters ship .xlsx and worse under .xls names.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -42,7 +43,9 @@ void saveWorkbookInOwnFormat(const Workbook& book, const std::filesystem::path& 
 std::optional<FileFormat> formatForExtension(const std::filesystem::path& file);
 
 // Format-specific entry points (implemented in biff/ and xlsx/).
-std::unique_ptr<Workbook> readXlsBytes(std::string_view bytes, const std::filesystem::path& name);
+// `done`, when given, hears of the parts of `bytes` the reader will not look at again.
+std::unique_ptr<Workbook> readXlsBytes(std::string_view bytes, const std::filesystem::path& name,
+                                       const std::function<void(std::string_view)>& done = {});
 std::unique_ptr<Workbook> readXlsxBytes(std::string_view bytes, const std::filesystem::path& name);
 std::string writeXlsBytes(const Workbook& book);
 void writeXlsxFile(const Workbook& book, const std::filesystem::path& file);

@@ -17,10 +17,11 @@ using frame::LogLevel;
 
 namespace {
 
-void removeFileEvenReadOnly(const fs::path& file) {
-    std::error_code ec;
-    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add, ec);
-    fs::remove(file);
+// A read-only earlier table must not block its replacement; the file itself stays until
+// the new table is complete and renamed over it.
+void allowReplacing(const fs::path& file) {
+    std::error_code ignore;
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add, ignore);
 }
 
 }  // namespace
@@ -116,7 +117,7 @@ void buildShelfTable(frame::EdtStepContext& ctx) {
         ctx.log.write(LogLevel::Info, "表格格式美化完成");
 
         if (fs::exists(target, ec)) {
-            removeFileEvenReadOnly(target);
+            allowReplacing(target);
             ctx.log.write(LogLevel::Info, "删除已存在的目标文件");
         }
         if (!fs::is_directory(target.parent_path(), ec)) {

@@ -102,8 +102,9 @@ TEST_P(ShelfStepInEveryForm, BuildsThePrintableTable) {
         },
         GetParam());
     std::ofstream(exportFile("说明.xlsx")) << "not an export";
-    // An earlier table is replaced.
+    // An earlier table is replaced, even one marked read-only.
     std::ofstream(target()) << "old";
+    fs::permissions(target(), fs::perms::owner_read, fs::perm_options::replace);
     const std::string before = fileBytes(exportFile("存货盘点单（A01货架）.xls"));
     const auto mtime = fs::last_write_time(exportFile("存货盘点单（A01货架）.xls"));
 
