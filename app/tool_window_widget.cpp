@@ -9,8 +9,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "app/designed_window.h"
+#include "app/help_window.h"
 #include "app/qt_dialogs.h"
 #include "frame/resume.h"
 
@@ -53,6 +55,11 @@ ToolWindowWidget::ToolWindowWidget(std::unique_ptr<frame::ToolWindow> model, QWi
     connectModel();
     connectControls();
     mirrorStatus();
+
+    // The manual is one key away from every tool window.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this,
+            [this] { showHelpWindow(m_model->session().dialogs(), m_model->session().printer()); });
 
     m_model->startUp();
     mirrorSelector();

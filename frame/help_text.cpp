@@ -1,5 +1,6 @@
 #include "frame/help_text.h"
 
+#include <exception>
 #include <initializer_list>
 #include <iterator>
 
@@ -81,6 +82,23 @@ int displayColumns(std::string_view utf8) {
     int columns = 0;
     for (size_t i = 0; i < utf8.size();) columns += isWide(nextCodePoint(utf8, i)) ? 2 : 1;
     return columns;
+}
+
+bool printManual(Dialogs& dialogs, Printer& printer, const std::string& text) {
+    if (dialogs.ask("是否将使用说明发送到打印机？\r\n建议使用A4纸张进行打印。", "打印说明") !=
+        BoxAnswer::Yes)
+        return false;
+    try {
+        printer.printText(text + std::string(kCrLf));
+        dialogs.info("使用说明已发送到打印机！", "打印完成");
+        return true;
+    } catch (const std::exception&) {
+        dialogs.warning(
+            "打印失败！请检查：\r\n1. 打印机是否连接正常\r\n2. 打印机是否有纸张\r\n3. "
+            "打印机驱动程序是否正常",
+            "打印错误");
+        return false;
+    }
 }
 
 std::string softwareDescription() {

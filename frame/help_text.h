@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "frame/ports.h"
+
 namespace tandorel::frame {
 
 // Where users reach support; shown in the manual's support section.
@@ -20,6 +22,11 @@ std::string softwareDescription();
 
 // The manual: two CR LF, every line followed by CR LF, then two more CR LF.
 std::string manualText();
+
+// The manual's print action: asks first, prints `text` with a line end on the default
+// printer, then confirms; a printer failure ends in a warning, never an exception.
+// False when the user declined or printing failed.
+bool printManual(Dialogs& dialogs, Printer& printer, const std::string& text);
 
 // Display columns of UTF-8 text in a fixed-width face: East Asian wide and full-width
 // characters take two columns, everything else one.
