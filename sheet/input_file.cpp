@@ -28,12 +28,31 @@ InputFile::InputFile(const fs::path& file, size_t maxBytes) {
     if (m_size > 0) {
         int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) throw FileError(file, "无法打开文件");
-        void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
-        ::close(fd);
-        if (p == MAP_FAILED) throw FileError(file, "读取文件时出错");
+        // Anonymous memory filled by read(), not a mapping of the file itself: a file that
+        // another program shortens while we read it (or a removed USB stick) must end in a
+        // clear error, where a file mapping would kill the process with SIGBUS.
+        void* p = ::mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                         -1, 0);
+        if (p == MAP_FAILED) {
+            ::close(fd);
+            throw FileError(file, "内存不足，无法读取文件");
+        }
         m_data = static_cast<char*>(p);
         m_mapped = m_size;
-        ::madvise(p, m_size, MADV_SEQUENTIAL);
+        size_t done = 0;
+        while (done < m_size) {
+            const ssize_t n = ::read(fd, m_data + done, m_size - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        ::close(fd);
+        if (done != m_size) {
+            ::munmap(m_data, m_mapped);
+            m_data = nullptr;
+            m_mapped = 0;
+            throw FileError(file, "读取文件时出错（文件在读取时被改动）");
+        }
     }
     return;
 #else
