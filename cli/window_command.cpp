@@ -26,10 +26,13 @@ using namespace frame;
 
 namespace {
 
+// Exit codes (README, "tandorel-cli"): a script running many stores tells from them
+// which run needs a look.
+constexpr int kStepFailed = 1;  // a step ended in an error box (or broke off)
 constexpr int kUsage = 2;
 constexpr int kNoAnswer = 3;
 constexpr int kNotWired = 4;
-constexpr int kStepFailed = 1;
+constexpr int kStepRefused = 5;  // a step logged an error without an error box (a refusal)
 
 const char* kUsageText =
     "usage: tandorel-cli <edt|xr|countsheet|archive> <button>... [--store NAME | --custom-store "
@@ -98,6 +101,7 @@ public:
     explicit CliDialogs(std::deque<std::string> answers) : m_answers(std::move(answers)) {}
 
     BoxAnswer message(const MessageBox& box) override {
+        if (box.icon == BoxIcon::Error) ++m_errorBoxes;
         say(std::string("box ") + iconName(box.icon) + " " + buttonsName(box.buttons) + " \"" +
             (box.title.empty() ? kAppTitle : box.title) + "\"");
         sayIndented(box.text);
@@ -128,6 +132,7 @@ public:
     }
 
     size_t unused() const { return m_answers.size(); }
+    size_t errorBoxes() const { return m_errorBoxes; }
 
 private:
     std::string next(const char* what) {
@@ -138,6 +143,7 @@ private:
     }
 
     std::deque<std::string> m_answers;
+    size_t m_errorBoxes = 0;
 };
 
 class CliClock : public Clock {
@@ -303,20 +309,32 @@ int runWindowCommand(int argc, char** argv) {
     if (o.resume && !window->resume())
         stop(kStepFailed, "--resume: today's folder of the store was not taken up");
 
+    // Every step runs, as a user would go on pressing buttons; the exit code tells the
+    // worst that happened.
+    int result = 0;
     for (const Button* b : buttons) {
         // Copies: a step may rewrite captions while it runs.
         std::string name = b->name;
         if (!window->wired(name)) stop(kNotWired, "button \"" + name + "\" has no step yet");
+        const size_t boxesBefore = dialogs.errorBoxes();
+        const size_t linesBefore = window->runLog().errorLines();
         try {
             window->press(name);
         } catch (const std::exception& e) {
             stop(kStepFailed, "step \"" + name + "\" failed: " + e.what());
         }
+        if (dialogs.errorBoxes() > boxesBefore) {
+            std::fprintf(stderr, "tandorel-cli: step \"%s\" ended in an error\n", name.c_str());
+            result = kStepFailed;
+        } else if (window->runLog().errorLines() > linesBefore) {
+            std::fprintf(stderr, "tandorel-cli: step \"%s\" was refused\n", name.c_str());
+            if (result == 0) result = kStepRefused;
+        }
     }
     window->close();
     if (dialogs.unused() > 0)
         std::fprintf(stderr, "tandorel-cli: %zu --answer value(s) not used\n", dialogs.unused());
-    return 0;
+    return result;
 }
 
 }  // namespace tandorel::cli

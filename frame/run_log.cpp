@@ -112,6 +112,7 @@ std::string EdtRunLog::header() {
 }
 
 void EdtRunLog::write(LogLevel level, std::string_view text) {
+    if (level == LogLevel::Error) countError();
     try {
         std::string line = stamp(text);
         if (m_bound) appendToList(line);
@@ -198,6 +199,7 @@ std::string BufferedRunLog::header() {
 }
 
 void BufferedRunLog::write(std::string_view text) {
+    countIfError(text);
     std::string line = stamp(text);
     appendToList(line);
     m_buffer += line;
@@ -249,6 +251,7 @@ std::string ArchiveRunLog::header() {
 }
 
 void ArchiveRunLog::write(std::string_view text) {
+    countIfError(text);
     appendToList(stamp(text));
     letEventsRun();
 }

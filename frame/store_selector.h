@@ -62,8 +62,9 @@ public:
     // would refuse (no store picked, an empty or unusable custom name).
     std::optional<std::string> currentStoreName() const;
 
-    // A store name becomes a folder name: true when it is one (no separators, no
-    // character Windows forbids in file names, no control characters, not "." or "..").
+    // A store name becomes a folder name: true when it is one (not empty or blank, no
+    // separators, no character Windows forbids in file names, no control or format
+    // characters, not "." or "..").
     static bool isSafeFolderName(std::string_view name);
 
     SelectorLog log;                  // set by the window

@@ -15,7 +15,8 @@ using frame::LogLevel;
 namespace {
 
 std::optional<size_t> summarise(frame::Dialogs& dialogs, const PrecountMerge& merge,
-                                const fs::path& target, const PrecountLog& progress) {
+                                const fs::path& target, const PrecountLog& progress,
+                                std::optional<std::string>& failure) {
     auto log = [&](const std::string& text, LogLevel level = LogLevel::Info) {
         if (progress) progress(text, level);
     };
@@ -40,17 +41,18 @@ std::optional<size_t> summarise(frame::Dialogs& dialogs, const PrecountMerge& me
         log("写入汇总数据完成，总行数: " + std::to_string(items.size() + 1));
         log("自动调整列宽完成");
 
-        // Saved under a temporary name and moved over the old summary, so a failed save
-        // leaves the earlier one in place.
+        // The earlier summary stays until the new one is saved complete (the save
+        // replaces it): a failed save must not leave the store without either.
         sheet::saveWorkbook(*book, target, sheet::FileFormat::Xls);
         log("结果文件保存成功: " + frame::displayPath(target));
         log("源工作簿已关闭");
         log("创建汇总表并返回字典完成", LogLevel::Success);
         return items.size();
     } catch (...) {
-        const std::string reason = describeCurrentFailure().description;
+        const std::string reason = describeCurrentFailure().fullText();
         log("创建汇总表并返回字典失败: " + reason, LogLevel::Error);
         dialogs.error("汇总过程中出错：" + reason);
+        failure = reason;
         return std::nullopt;
     }
 }
@@ -67,7 +69,8 @@ std::vector<fs::path> precountExports(const fs::path& folder) {
 std::optional<size_t> mergeAndSummarisePrecount(frame::Dialogs& dialogs,
                                                 const std::vector<fs::path>& files,
                                                 const std::string& source, const fs::path& target,
-                                                const PrecountLog& progress) {
+                                                const PrecountLog& progress,
+                                                std::optional<std::string>* failed) {
     auto log = [&](const std::string& text, LogLevel level = LogLevel::Info) {
         if (progress) progress(text, level);
     };
@@ -112,13 +115,20 @@ std::optional<size_t> mergeAndSummarisePrecount(frame::Dialogs& dialogs,
         log("成功合并 " + std::to_string(opened) +
             " 个文件，总数据行数: " + std::to_string(merge.rows().size() + 1));
         log("开始创建汇总表");
-        std::optional<size_t> items = summarise(dialogs, merge, target, progress);
+        std::optional<std::string> failure;
+        std::optional<size_t> items = summarise(dialogs, merge, target, progress, failure);
+        if (failure) {
+            // No success line after a failed save.
+            if (failed) *failed = failure;
+            return std::nullopt;
+        }
         log("处理合并并返回汇总完成", LogLevel::Success);
         return items;
     } catch (...) {
-        const std::string reason = describeCurrentFailure().description;
+        const std::string reason = describeCurrentFailure().fullText();
         log("处理合并并返回汇总失败: " + reason + "，文件名: " + current, LogLevel::Error);
         dialogs.error(boxLines({"处理过程中出错：" + reason, "文件名: " + current}));
+        if (failed) *failed = reason;
         return std::nullopt;
     }
 }

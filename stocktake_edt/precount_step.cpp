@@ -72,9 +72,18 @@ void MergeRun::run() {
             log("创建目标文件夹: " + frame::displayPath(targetDir));
         }
 
+        std::optional<std::string> failure;
         const std::optional<size_t> items = mergeAndSummarisePrecount(
             m_ctx.dialogs, files, m_source, m_target,
-            [this](const std::string& text, LogLevel level) { log(text, level); });
+            [this](const std::string& text, LogLevel level) { log(text, level); }, &failure);
+        if (failure) {
+            // A failed merge or save never ends in the success box: the user saw the
+            // failure's box, and the earlier summary, if any, is still in place.
+            log("Excel应用程序对象已清理");
+            log("执行增强合并失败: " + *failure, LogLevel::Error);
+            m_ctx.setStatus("预盘单合并汇总失败", frame::kRed);
+            return;
+        }
         size_t itemCount = 0;
         if (items) {
             itemCount = *items;
@@ -97,7 +106,7 @@ void MergeRun::run() {
                       store + frame::nativeSeparator() + displayRelative(kCountSheetFolder)}),
             "合并汇总成功");
     } catch (...) {
-        const std::string reason = describeCurrentFailure().description;
+        const std::string reason = describeCurrentFailure().fullText();
         log("执行增强合并失败: " + reason, LogLevel::Error);
         m_ctx.dialogs.error("合并汇总过程中发生错误：" + reason, "合并错误");
         m_ctx.setStatus("预盘单合并汇总失败", frame::kRed);
@@ -134,7 +143,7 @@ void mergePreCountSheets(frame::EdtStepContext& ctx) {
         ctx.log.write(LogLevel::Info, "开始执行增强合并功能");
         MergeRun(ctx, sourceDir, source, target, fileCount).run();
     } catch (...) {
-        const std::string reason = describeCurrentFailure().description;
+        const std::string reason = describeCurrentFailure().fullText();
         ctx.log.write(LogLevel::Error, "预盘单合并处理失败: " + reason);
         ctx.dialogs.error("合并过程中发生错误：" + reason, "合并错误");
         ctx.setStatus("预盘单合并失败", frame::kRed);

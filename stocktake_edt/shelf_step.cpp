@@ -17,11 +17,10 @@ using frame::LogLevel;
 
 namespace {
 
-// A read-only earlier table must not block its replacement; the file itself stays until
-// the new table is complete and renamed over it.
+// Windows refuses to replace a read-only file; the earlier table is replaced even so.
 void allowReplacing(const fs::path& file) {
-    std::error_code ignore;
-    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add, ignore);
+    std::error_code ec;
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add, ec);
 }
 
 }  // namespace
@@ -116,10 +115,9 @@ void buildShelfTable(frame::EdtStepContext& ctx) {
         formatShelfTable(ws, static_cast<int>(items.size()), frame::formatDate(now));
         ctx.log.write(LogLevel::Info, "表格格式美化完成");
 
-        if (fs::exists(target, ec)) {
-            allowReplacing(target);
-            ctx.log.write(LogLevel::Info, "删除已存在的目标文件");
-        }
+        // An earlier table stays until the new one is saved complete: the save replaces
+        // it, so a failed save costs the user nothing that was there before.
+        if (fs::exists(target, ec)) allowReplacing(target);
         if (!fs::is_directory(target.parent_path(), ec)) {
             fs::create_directories(target.parent_path());
             ctx.log.write(LogLevel::Info,

@@ -55,11 +55,20 @@ bool requireStoreFolder(frame::EdtStepContext& ctx) {
     return false;
 }
 
+std::string FailureInfo::fullText() const {
+    std::string where;
+    if (source != frame::kAppTitle) where = source;
+    if (number != 0) where += (where.empty() ? "" : "，") + std::string("错误代码：") +
+                              std::to_string(number);
+    return where.empty() ? description : description + "（" + where + "）";
+}
+
 FailureInfo describeFailure(const std::exception& e) {
     FailureInfo info;
     info.source = frame::kAppTitle;
     if (auto* fe = dynamic_cast<const sheet::FileError*>(&e)) {
         info.description = fe->reason();
+        info.number = fe->systemCode();
         if (!fe->file().empty()) info.source = frame::displayPath(fe->file());
     } else if (auto* fse = dynamic_cast<const fs::filesystem_error*>(&e)) {
         info.description = fse->code().message();

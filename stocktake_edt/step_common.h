@@ -52,6 +52,10 @@ struct FailureInfo {
     std::string description;
     int number = 0;      // the platform's error code where it gave one, else 0
     std::string source;  // the file concerned, else the program
+
+    // The description with the file and the code, for boxes and lines that have no
+    // place of their own for them: "reason（file，错误代码：13）".
+    std::string fullText() const;
 };
 FailureInfo describeFailure(const std::exception& e);
 // Describes the exception being handled (call inside a catch block).

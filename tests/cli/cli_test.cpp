@@ -201,7 +201,7 @@ TEST_F(CliStepOne, StopsWhenTheAnswersRunOut) {
 TEST_F(CliStepOne, UnsafeStoreNameTouchesNothing) {
     for (const char* name : {"../逃逸", "a:b", ".."}) {
         CliRun r = step1({"--custom-store", name});
-        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.exitCode, 5) << "a refused step" << r.err;
         EXPECT_NE(r.out.find("box warning ok \"输入错误\"\n  门店名称不能用作文件夹名称！\n"),
                   std::string::npos)
             << r.out;
