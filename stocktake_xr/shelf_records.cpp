@@ -10,7 +10,7 @@ using sheet::Value;
 
 namespace {
 
-// The 1-based export column, or an empty value where the block is narrower.
+// The 1-based export column, or an empty value where the export is narrower.
 const Value& column(const std::vector<Value>& row, size_t col) {
     static const Value empty;
     return col <= row.size() ? row[col - 1] : empty;
@@ -24,7 +24,6 @@ double countOf(const Value& v) {
 constexpr size_t kCodeColumn = 3;
 constexpr size_t kCountColumn = 8;
 constexpr size_t kCountPosition = 7;
-constexpr size_t kRecordColumns = 10;  // 备注, the last column a record takes
 
 }  // namespace
 
@@ -54,9 +53,6 @@ void mergeCountSheet(edt::ShelfDictionary& items, const std::vector<std::vector<
         const std::string key =
             row.size() >= kCodeColumn ? edt::shelfItemKey(column(row, kCodeColumn)) : std::string();
         if (key.empty()) continue;
-        if (row.size() < kRecordColumns)
-            throw NarrowExport("库存盘点单只有 " + std::to_string(row.size()) + " 列，至少需要 " +
-                               std::to_string(kRecordColumns) + " 列");
 
         const Value& count = column(row, kCountColumn);
         if (edt::ShelfRecord* known = items.find(key)) {

@@ -3,7 +3,6 @@
 // item code, with the counts of an item on several shelves added up, printed over eight
 // columns with the layout of the E店通 shelf table.
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +19,7 @@ std::string shelfNameFromFile(std::string_view fileName);
 // 整合盘点单数据 for a 星锐 export (block[row][col], col 0 = column A) read from the shelf
 // `shelfName`. A record holds eight positions: column 1, the shelf text, the item code
 // (as text), 品名 (column 4), 规格 (6), 单位 (7), 盘点数量 (8, summed over every row of
-// the item) and 备注 (10). An item row from a block narrower than ten columns throws
-// NarrowExport: counting a missing 盘点数量 column as 0 would print a wrong table.
-struct NarrowExport : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+// the item) and 备注 (10). Columns the export lacks read as empty.
 void mergeCountSheet(edt::ShelfDictionary& items,
                      const std::vector<std::vector<sheet::Value>>& block,
                      const std::string& shelfName);

@@ -79,11 +79,7 @@ void buildShelfTable(frame::BufferedStepContext& ctx) {
                 ctx.log.write("警告：文件 " + name + " 没有数据行");
                 continue;
             }
-            try {
-                mergeCountSheet(items, ws.read({2, 1, lastRow, lastCol}), shelf);
-            } catch (const NarrowExport& e) {
-                throw sheet::FileError(file, e.what());
-            }
+            mergeCountSheet(items, ws.read({2, 1, lastRow, lastCol}), shelf);
             ++contributing;
             ctx.log.write("成功处理文件：" + name + "，当前字典数量：" +
                           std::to_string(items.size()));

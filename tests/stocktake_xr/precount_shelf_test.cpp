@@ -138,6 +138,9 @@ TEST_F(XrShelfStep, CountsOfAnItemOnSeveralShelvesAddUp) {
           {2.0, _, S(" A-7 "), _, _, _, _, S("2.5"), _, _}}},
         {exportFile("冷柜区域2库存盘点.xls"),
          {kCountHeader, {1.0, _, S("A-7"), _, _, _, _, S("几个"), _, _}}},
+        // Five columns: the missing 规格, 单位, 盘点数量 and 备注 read as empty.
+        {exportFile("B库存盘点.xls"),
+         {{S("行"), S("类别"), S("货号"), S("品名"), S("条码")}, {1.0, _, S("0088"), S("糖"), _}}},
     });
     press("3");
 
@@ -146,21 +149,22 @@ TEST_F(XrShelfStep, CountsOfAnItemOnSeveralShelvesAddUp) {
               "merged ['A1:H1']\n"
               "1 s:松林店 2024-05-03 14:07 生成电子货架表 - - - - - - -\n"
               "2 s:序号 s:货架位置 s:货号 s:品名 s:规格 s:单位 s:盘点数量 s:备注\n"
-              // Listing order: 冷柜区域2, then Z01 and Z02.
+              // Listing order: B, 冷柜区域2, then Z01 and Z02.
+              "3 n:1 s:B货架 s:88 s:糖 - - n:0 -\n"
               // A text count starts the item at 0 and adds nothing; numeric text adds.
-              "3 n:1 s:区域2/Z货架 s:A-7 - - - n:2.5 -\n"
-              "4 n:2 s:Z货架 s:6901234567892 s:矿泉水 s:550ml s:瓶 n:7 s:促销\n"
+              "4 n:2 s:区域2/Z货架 s:A-7 - - - n:2.5 -\n"
+              "5 n:3 s:Z货架 s:6901234567892 s:矿泉水 s:550ml s:瓶 n:7 s:促销\n"
               "formats ['General', 'General', '@', 'General', 'General', 'General', '0', "
               "'General']\n"
               // Excel stores a column width with its padding: 5 becomes 5.7109375.
               "widths [5.7109375, 15.7109375, 12.7109375, 20.7109375, 15.7109375, 6.7109375, "
               "10.7109375, 15.7109375]\n"
-              "bands ['ADD8E6', 'FFFFFF']\n"
-              "print area ['$A$1:$H$4']\n"
+              "bands ['ADD8E6', 'FFFFFF', 'ADD8E6']\n"
+              "print area ['$A$1:$H$5']\n"
               "footer 制表人:\n");
     EXPECT_TRUE(logged("处理文件：库存盘点单Z01.xls，货架名称：Z货架"));
-    EXPECT_TRUE(logged("成功处理文件：库存盘点单Z02.xls，当前字典数量：2"));
-    EXPECT_TRUE(logged("文件处理完成，共处理 3 个文件"));
+    EXPECT_TRUE(logged("成功处理文件：库存盘点单Z02.xls，当前字典数量：3"));
+    EXPECT_TRUE(logged("文件处理完成，共处理 4 个文件"));
     EXPECT_EQ(h.dialogs.last().title, "生成成功");
     EXPECT_EQ(savedLogTexts()[savedLogTexts().size() - 2], "第三步完成，保存日志文件");
 }
@@ -177,26 +181,6 @@ TEST_F(XrShelfStep, ExportsWithoutItemCodesEndWithNoData) {
     EXPECT_FALSE(fs::exists(target()));
     // The progress text stays: logging does not touch this window's label.
     EXPECT_EQ(window.status().text(), "正在快速处理 2 个库存盘点单文件...");
-}
-
-TEST_F(XrShelfStep, AnExportWithoutItsTenColumnsEndsWithTheErrorBox) {
-    TANDOREL_REQUIRE_CODECS();
-    makeStoreFolder();
-    // Five columns: no 规格, 单位, 盘点数量 or 备注 to carry, so no table is printed.
-    const fs::path narrow = exportFile("B库存盘点.xls");
-    writeXlsFixtures({{narrow,
-                       {{S("行"), S("类别"), S("货号"), S("品名"), S("条码")},
-                        {1.0, _, S("0088"), S("糖"), _}}}});
-    press("3");
-    EXPECT_EQ(h.dialogs.last().icon, BoxIcon::Error);
-    EXPECT_EQ(h.dialogs.last().title, "错误");
-    const std::string& text = h.dialogs.last().text;
-    EXPECT_EQ(text.rfind("生成电子货架表时发生错误：", 0), 0u) << text;
-    EXPECT_NE(text.find("\r\n发生位置：" + frame::displayPath(narrow)), std::string::npos) << text;
-    EXPECT_EQ(logTexts().back(), "错误：" + text);
-    EXPECT_EQ(window.status().text(), "电子货架表生成失败");
-    EXPECT_EQ(window.status().color(), frame::kRed);
-    EXPECT_FALSE(fs::exists(target()));
 }
 
 TEST(XrShelfNames, FromFileNames) {
