@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "app/designed_window.h"
+#include "app/launcher.h"
+#include "app/window_manager.h"
 #include "frame/help_text.h"
 #include "support/harness.h"
 
@@ -129,6 +132,46 @@ TEST_F(HelpWindowTest, FocusByTabOrClickLeavesNothingSelected) {
     QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(200, 100));
     ASSERT_TRUE(text->hasFocus());
     EXPECT_FALSE(text->textCursor().hasSelection());
+}
+
+// The open help windows, top-level.
+std::vector<HelpWindow*> openHelpWindows() {
+    std::vector<HelpWindow*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* help = qobject_cast<HelpWindow*>(w); help && help->isVisible())
+            found.push_back(help);
+    return found;
+}
+
+TEST(HelpWindowAccess, F1InEveryToolWindowAndTheLauncherMenuOpenTheManual) {
+    test::Harness h;
+    WindowManager windows{h.session};
+    for (frame::WindowKind kind : {frame::WindowKind::Edt, frame::WindowKind::Xr,
+                                   frame::WindowKind::CountSheet, frame::WindowKind::Archive}) {
+        ToolWindowWidget* w = windows.show(kind);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        QTest::keyClick(w, Qt::Key_F1);
+        const std::vector<HelpWindow*> open = openHelpWindows();
+        ASSERT_EQ(open.size(), 1u) << w->model().name();
+        EXPECT_TRUE(open[0]->testAttribute(Qt::WA_DeleteOnClose));
+        open[0]->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    int opened = 0;
+    Launcher launcher([](frame::WindowKind) {}, [&opened] { ++opened; });
+    QMenu* menu = launcher.buildContextMenu();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), QString::fromUtf8("使用说明"));
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(opened, 1);
+    delete menu;
+    EXPECT_TRUE(openHelpWindows().empty()) << "no control of the windows opened one on its own";
 }
 
 }  // namespace
