@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "app/help_window.h"
 #include "app/launcher.h"
 #include "app/qt_dialogs.h"
 #include "app/qt_printer.h"
@@ -37,11 +38,13 @@ int main(int argc, char** argv) {
     app::QtDialogs dialogs;
     frame::SystemClock clock;
     frame::RealShell shell;
-    app::QtPrinter printer;
+    app::QtPrinter printer({}, app::askSaveAsPdf);
     frame::Session session(dialogs, clock, shell, printer, driveRoot);
 
     app::WindowManager windows(session);
-    auto* launcher = new app::Launcher([&windows](frame::WindowKind kind) { windows.show(kind); });
+    auto* launcher = new app::Launcher(
+        [&windows](frame::WindowKind kind) { windows.show(kind); },
+        [&session] { app::showHelpWindow(session.dialogs(), session.printer()); });
     launcher->setAttribute(Qt::WA_DeleteOnClose);
     launcher->show();
 

@@ -2,14 +2,19 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "app/designed_window.h"
+#include "app/help_window.h"
 #include "app/qt_dialogs.h"
+#include "frame/resume.h"
 
 namespace tandorel::app {
 
@@ -50,6 +55,11 @@ ToolWindowWidget::ToolWindowWidget(std::unique_ptr<frame::ToolWindow> model, QWi
     connectModel();
     connectControls();
     mirrorStatus();
+
+    // The manual is one key away from every tool window.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this,
+            [this] { showHelpWindow(m_model->session().dialogs(), m_model->session().printer()); });
 
     m_model->startUp();
     mirrorSelector();
@@ -114,6 +124,28 @@ void ToolWindowWidget::pressButton(const std::string& name) {
     } catch (const std::exception& e) {
         // Steps report their own failures; one that escapes still must not take the
         // program down with it.
+        m_model->session().dialogs().error(e.what(), "错误");
+    }
+    if (m_deleteWhenIdle && !m_model->busy()) deleteLater();
+}
+
+QMenu* ToolWindowWidget::buildContextMenu() {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* resume = menu->addAction(QString::fromUtf8(frame::kResumeCaption));
+    resume->setEnabled(!m_model->busy() && m_model->canResume());
+    connect(resume, &QAction::triggered, this, [this] { resumeToday(); });
+    return menu;
+}
+
+void ToolWindowWidget::contextMenuEvent(QContextMenuEvent* event) {
+    buildContextMenu()->popup(event->globalPos());
+}
+
+void ToolWindowWidget::resumeToday() {
+    try {
+        m_model->resume();
+    } catch (const std::exception& e) {
         m_model->session().dialogs().error(e.what(), "错误");
     }
     if (m_deleteWhenIdle && !m_model->busy()) deleteLater();

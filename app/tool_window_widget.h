@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 
 namespace tandorel::app {
 
@@ -25,6 +26,9 @@ public:
     ~ToolWindowWidget() override;
 
     frame::ToolWindow& model() { return *m_model; }
+    // The window's context menu as a right click would show it now: "继续今天的盘点",
+    // enabled when today's folder of the selected store exists.
+    QMenu* buildContextMenu();
 
 signals:
     // The user closed the window; it goes away as soon as no step of it runs.
@@ -32,12 +36,14 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void connectModel();
     void connectControls();
     void pressButton(const std::string& name);
+    void resumeToday();
     void mirrorSelector();
     void mirrorStatus();
     void mirrorButton(const frame::Button& button);

@@ -1,7 +1,5 @@
 #include "archive/archive_step.h"
 
-#include <cerrno>
-
 #include "frame/errors.h"
 #include "frame/fs_util.h"
 #include "frame/run_log.h"
@@ -118,25 +116,21 @@ std::string currentErrorText() {
 }
 
 FolderFailure classifyFolderFailure(const std::error_code& ec) {
-    if (ec.category() == std::generic_category() || ec.category() == std::system_category()) {
-        switch (ec.value()) {
-            case ENOENT:
-            case ENOTDIR:
-                return {76, "Path not found"};
-            case EEXIST:
-            case EACCES:
-            case EPERM:
-            case EROFS:
-            case EINVAL:
-            case EISDIR:
-            case ENAMETOOLONG:
-            case EILSEQ:
-                return {75, "Path/File access error"};
-            default:
-                break;
-        }
-    }
+    // Compared as portable conditions, so that Windows' own codes (path not found, access
+    // denied, invalid name) land in the same cases as the POSIX ones.
+    using std::errc;
+    for (errc missing : {errc::no_such_file_or_directory, errc::not_a_directory})
+        if (ec == missing) return {76, "Path not found"};
+    for (errc refused : {errc::file_exists, errc::permission_denied, errc::operation_not_permitted,
+                         errc::read_only_file_system, errc::invalid_argument, errc::is_a_directory,
+                         errc::filename_too_long, errc::illegal_byte_sequence})
+        if (ec == refused) return {75, "Path/File access error"};
     return {ec.value(), ec.message()};
+}
+
+std::string minuteStamp(const frame::LocalTime& t) {
+    auto twoDigits = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    return frame::formatDate(t) + " " + twoDigits(t.hour) + ":" + twoDigits(t.minute);
 }
 
 std::string boxText(std::initializer_list<std::string_view> lines) {

@@ -98,6 +98,9 @@ struct FolderFailure {
 };
 FolderFailure classifyFolderFailure(const std::error_code& ec);
 
+// "yyyy-mm-dd hh:mm", the time the printed tables carry in their footers.
+std::string minuteStamp(const frame::LocalTime& t);
+
 // Message-box lines joined with CR LF.
 std::string boxText(std::initializer_list<std::string_view> lines);
 

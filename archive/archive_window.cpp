@@ -1,6 +1,7 @@
 #include "archive/archive_window.h"
 
 #include "archive/archive_steps.h"
+#include "frame/resume.h"
 
 namespace tandorel::archive {
 
@@ -27,6 +28,7 @@ ArchiveWindow::ArchiveWindow(frame::Session& session)
       m_context{baseContext(), m_log} {
     selector().log = [this](frame::SelectorLogLevel, std::string_view text) { m_log.write(text); };
     m_log.processEvents = [this] { letEventsRun(); };
+    setResumeAction([this] { return frame::resumeArchive(m_context); });
     bindArchiveSteps(*this);
 }
 

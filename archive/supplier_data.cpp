@@ -128,6 +128,8 @@ SupplierData buildSupplierData(const sheet::Worksheet& exportSheet,
         log("正在添加新编码列...");
         ws.setText(1, 9, "新编码");
         dressHeader(ws, {1, 9, 1, 9});
+        // Like the other headers of this sheet, and unlike the upload tables, in black.
+        sheet::setFont(ws, {1, 9, 1, 9}, {.color = 0x000000});
         SupplierCodes codes;
         for (int r = 2; r <= last; ++r) {
             const std::string mode = trimmedCellText(ws.value(r, 8));

@@ -8,6 +8,8 @@
 #include "sheet/display.h"
 #include "sheet/io.h"
 #include "sheet/ops.h"
+#include "sheet/text_util.h"
+#include "sheet/values.h"
 
 namespace tandorel::archive {
 
@@ -64,7 +66,18 @@ int lastRowOf(const sheet::Worksheet& ws, int col) {
 }
 
 std::string shownText(const sheet::Worksheet& ws, int row, int col) {
-    if (ws.type(row, col) == sheet::CellType::Empty) return {};
+    const sheet::Value v = ws.value(row, col);
+    if (v.type == sheet::CellType::Empty) return {};
+    if (v.type == sheet::CellType::Number) {
+        // A General number keeps every digit: on screen a 13-digit barcode shows as
+        // 6.90123E+12, which as a code would be a different item.
+        const std::string& format = ws.style(row, col).numFmt;
+        if (format.empty() || sheet::equalsIgnoreCase(format, "General"))
+            return sheet::plainNumber(v.number);
+        // Wide enough that no text turns into #### as in a narrow column.
+        constexpr double kUnlimitedWidth = 255;
+        return trimBlanks(sheet::displayText(v, format, kUnlimitedWidth, ws.workbook().date1904));
+    }
     return trimBlanks(sheet::displayText(ws, row, col));
 }
 
@@ -86,7 +99,7 @@ const sheet::Worksheet& sheetNamedSheet1(const sheet::Workbook& book, const Line
 
 void dressHeader(sheet::Worksheet& ws, const sheet::Range& r) {
     sheet::setFill(ws, r, sheet::Fill::solidColor(0xFFC000));
-    sheet::setFont(ws, r, {.bold = true, .color = 0x000000});
+    sheet::setFont(ws, r, {.bold = true});
     sheet::setAlignment(ws, r, sheet::HAlign::Center);
 }
 

@@ -46,7 +46,8 @@ sheet::Worksheet& activeSheetOf(sheet::Workbook& book, const std::filesystem::pa
 const sheet::Worksheet& sheetNamedSheet1(const sheet::Workbook& book, const LineSink& log,
                                          std::string_view what);
 
-// Header cells: fill FFC000, bold black font, centred across.
+// Header cells: fill FFC000, bold, centred across; the font keeps its colour (automatic
+// on a new sheet).
 void dressHeader(sheet::Worksheet& ws, const sheet::Range& r);
 // Thin black borders on every edge of `grid`; `centred` centred both ways.
 void gridAndCentre(sheet::Worksheet& ws, const sheet::Range& grid, const sheet::Range& centred);

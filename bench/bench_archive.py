@@ -11,6 +11,7 @@ export of one line per item. Prints the median wall time of each step and its bu
 import argparse
 import os
 import random
+import resource
 import shutil
 import statistics
 import subprocess
@@ -23,7 +24,7 @@ import xlwt
 STORE = '松林店'
 NOW = '2024-05-03 14:07:09'
 FOLDER = STORE + ' 2024-05-03 门店商品档案数据处理'
-BUDGET = {'2': 1.0, '3': 1.0, '4': 1.0, '5': 1.0, '采购入库单处理': 1.0}
+BUDGET = {'2': 1.0, '3': 1.0, '4': 1.0, '5': 1.0, '采购入库单处理': 1.0, '6': 2.0}
 
 
 def item_code(rng, i):
@@ -72,17 +73,48 @@ def make_exports(root, items, rng):
                   rng.choice(types), '2024-05-0%d' % rng.randint(1, 3)] for i in range(items)]
     write_sheet(os.path.join(root, '系统导出', '库存查询-出入库明细.xls'),
                 ['单据号', '仓库', '货号', '品名', '数量', '金额', '单据类型', '日期'], movements)
+    make_product_exports(root, codes, names, rng)
+
+
+def make_product_exports(root, codes, names, rng):
+    # The four exports step 6 joins, each of the store's size.
+    out = os.path.join(root, '系统导出')
+    hq_header = ['序号', '货号', '自编码', '品名', '简称', '助记码', '类别', '类别编码', '品牌', '单位',
+                 '规格', '产地', '进价', '售价', '会员价', '批发价', '状态', '供应商', '经营方式', '保质期']
+    hq = [[i + 1, c, None, n, n[:4], None, rng.choice(['饮料', '零食', '日化']), '01',
+           '品牌%d' % (i % 300), '瓶', '%dml' % rng.randint(100, 2000), '中国', 2.0, 3.5, 3.2, 3.0,
+           '正常', '供应商%d' % (i % 120), '购销', 365] for i, (c, n) in enumerate(zip(codes, names))]
+    write_sheet(os.path.join(out, '商品信息.xls'), hq_header, hq)
+    store_header = ['序号', '类别', '品名', '规格', '单位', '货号', '售价', '进价', '批发价',
+                    '主供应商名称', '经营方式', '英文名称', '备注']
+    store = [[i + 1, '饮料', n, '500ml', '瓶', c, '%.1f' % rng.uniform(1, 50), '2', '3',
+              '供应商%d' % (i % 120), '购销', None, None] for i, (c, n) in enumerate(zip(codes, names))]
+    write_sheet(os.path.join(out, '门店商品信息.xls'), store_header, store)
+    combo = []
+    for i, c in enumerate(codes):
+        row = [None] * 17
+        row[0], row[6], row[16] = i + 1, str(6950000000000 + i), c
+        combo.append(row)
+    write_sheet(os.path.join(out, '组合商品查询.xls'), ['序号'] + [None] * 15 + ['货号'], combo)
+    trans = [[i + 1, None, c, n, 'Item %d' % i] for i, (c, n) in enumerate(zip(codes, names))]
+    write_sheet(os.path.join(out, '商品档案（翻译）.xls'), ['序号', '', '货号', '品名', '英文名称'], trans)
 
 
 def press(cli, drive, desktop, button):
     cmd = [cli, 'archive', button, '--store', STORE, '--drive-d', drive, '--desktop', desktop,
            '--now', NOW]
+    # Steps 6 to 8 ask whether to print.
+    if button in ('6', '7', '8'):
+        cmd += ['--answer', 'no']
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     done = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     took = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     if done.returncode != 0:
         sys.exit('%s failed:\n%s' % (button, done.stdout.decode('utf-8', 'replace')))
-    return took, done.stdout.decode('utf-8', 'replace')
+    return took, cpu, done.stdout.decode('utf-8', 'replace')
 
 
 def main():
@@ -90,10 +122,13 @@ def main():
     ap.add_argument('cli')
     ap.add_argument('--items', type=int, default=20000)
     ap.add_argument('--runs', type=int, default=5)
-    ap.add_argument('--steps', default='2,3,4,5,采购入库单处理')
+    ap.add_argument('--steps', default='2,3,4,5,采购入库单处理,6,7,8')
+    ap.add_argument('--keep', help='work in this new folder and leave it for profiling')
     args = ap.parse_args()
     rng = random.Random(20240503)
-    tmp = tempfile.mkdtemp(prefix='bench-archive-')
+    tmp = args.keep or tempfile.mkdtemp(prefix='bench-archive-')
+    if args.keep:
+        os.makedirs(tmp)
     try:
         drive, desktop = os.path.join(tmp, 'D'), os.path.join(tmp, 'Desktop')
         os.makedirs(drive)
@@ -101,20 +136,29 @@ def main():
         press(args.cli, drive, desktop, '1')
         started = time.perf_counter()
         make_exports(os.path.join(drive, FOLDER), args.items, rng)
+        # The shelf table step 6 reads is step 5's.
+        if '6' in args.steps.split(',') and '5' not in args.steps.split(','):
+            press(args.cli, drive, desktop, '5')
         print('exports of %d items written in %.1f s' % (args.items, time.perf_counter() - started))
-        print('%-16s %10s %10s %8s' % ('step', 'median s', 'budget s', 'within'))
+        # On a shared machine the wall time includes waiting for a core; the CPU time
+        # (user + system) is what the step itself costs.
+        print('load average %.1f' % os.getloadavg()[0])
+        print('%-16s %10s %10s %10s %8s' % ('step', 'wall s', 'cpu s', 'budget s', 'within'))
         for step in args.steps.split(','):
-            times = []
+            walls, cpus = [], []
             for _ in range(args.runs):
-                took, out = press(args.cli, drive, desktop, step)
-                times.append(took)
-            median = statistics.median(times)
+                took, cpu, out = press(args.cli, drive, desktop, step)
+                walls.append(took)
+                cpus.append(cpu)
+            wall, cpu = statistics.median(walls), statistics.median(cpus)
             budget = BUDGET.get(step)
-            print('%-16s %10.3f %10s %8s' % (step, median, budget or '-',
-                                           '' if budget is None else str(median < budget)))
-            print('  ' + out.splitlines()[-3].strip())
+            print('%-16s %10.3f %10.3f %10s %8s' % (step, wall, cpu, budget or '-',
+                                                  '' if budget is None else str(wall < budget)))
+            lines = out.splitlines()
+            print('  %s (%d lines printed)' % (lines[-3].strip(), len(lines)))
     finally:
-        shutil.rmtree(tmp, ignore_errors=True)
+        if not args.keep:
+            shutil.rmtree(tmp, ignore_errors=True)
 
 
 if __name__ == '__main__':

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <random>
+#include <set>
 #include <string>
 
 #include "sheet/model.h"
@@ -63,8 +64,17 @@ void BM_SortByChineseColumn(benchmark::State& state) {
         state.ResumeTiming();
         sortRange(ws, range, {{2, true}}, true);
     }
-    // Keeps the sort honest: the first data row must now hold the smallest shelf.
-    if (compareValues(ws.value(2, 2), ws.value(3, 2)) > 0) state.SkipWithError("not sorted");
+    // Keeps the sort honest: every row of the column in order, and no row lost or
+    // duplicated (the item codes, all distinct, are still all there).
+    for (int row = 3; row <= kRows + 1; ++row) {
+        if (compareValues(ws.value(row - 1, 2), ws.value(row, 2)) > 0) {
+            state.SkipWithError(("not sorted at row " + std::to_string(row)).c_str());
+            break;
+        }
+    }
+    std::set<std::string> codes;
+    for (int row = 2; row <= kRows + 1; ++row) codes.emplace(ws.text(row, 4));
+    if (codes.size() != static_cast<size_t>(kRows)) state.SkipWithError("rows lost in sorting");
     state.counters["rows"] = kRows;
 }
 BENCHMARK(BM_SortByChineseColumn)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,6 +1,7 @@
 // .xls speed and memory on a generated 60,000-row x 9-column sheet, side by side in one
 // run: our reader against xlrd and against just reading the file's bytes, our writer
-// against xlwt, and the reader's peak heap against the file size.
+// against xlwt (both build the rows and save the file), and the reader's peak heap against
+// the file size. Every item code and every name is distinct, as in a store's export.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -35,7 +36,7 @@ std::unique_ptr<sheet::Workbook> generate() {
         std::snprintf(code, sizeof code, "69%010lld",
                       (static_cast<long long>(r) * 7919) % 10000000000LL);
         ws.setText(r + 1, 1, code);
-        ws.setText(r + 1, 2, "商品" + std::to_string(r % 5000));
+        ws.setText(r + 1, 2, "商品" + std::to_string(r));  // one name per item code
         ws.setText(r + 1, 3, "类别" + std::to_string(r % 37));
         ws.setNumber(r + 1, 4, r % 200);
         ws.setNumber(r + 1, 5, ((r * 37) % 100000) / 100.0);
@@ -101,10 +102,14 @@ void BM_XlsRead(benchmark::State& state) {
 }
 BENCHMARK(BM_XlsRead)->Unit(benchmark::kMillisecond);
 
+// Like for like with xlwt's side: the rows are built and the file is saved.
 void BM_XlsWrite(benchmark::State& state) {
-    auto book = generate();
-    timed(state, g_ourWrite, [&] { benchmark::DoNotOptimize(sheet::writeXlsBytes(*book)); });
+    const fs::path out = fs::temp_directory_path() / "tandorel-bench-write.xls";
+    timed(state, g_ourWrite,
+          [&] { sheet::saveWorkbook(*generate(), out, sheet::FileFormat::Xls); });
     state.SetItemsProcessed(state.iterations() * kRows * 9);
+    std::error_code ec;
+    fs::remove(out, ec);
 }
 BENCHMARK(BM_XlsWrite)->Unit(benchmark::kMillisecond);
 

@@ -88,8 +88,7 @@ const Workbook& sourceBook() {
         auto b = Workbook::create();
         Worksheet& ws = b->sheet(0);
         std::mt19937 rng(7);
-        std::vector<std::string> names, specs, shelves;
-        for (int i = 0; i < 3000; ++i) names.push_back(hanText(rng, 3 + i % 8));
+        std::vector<std::string> specs, shelves;
         for (int i = 0; i < 300; ++i)
             specs.push_back(std::to_string(50 + i * 5) + "ml*" + std::to_string(1 + i % 24));
         for (int i = 0; i < 800; ++i)
@@ -114,7 +113,8 @@ const Workbook& sourceBook() {
             pick(0, 1 << 30);
         for (int r = 2; r <= kRows + 1; ++r) {
             ws.setText(r, 1, "69" + std::to_string(10000000000LL + r * 7919LL));
-            ws.setText(r, 2, names[pick(rng) % names.size()]);
+            // One name per item code, as in a store's export: nearly every name distinct.
+            ws.setText(r, 2, hanText(rng, 3 + r % 8));
             ws.setText(r, 3, specs[pick(rng) % specs.size()]);
             ws.setText(r, 4, units[pick(rng) % 6]);
             int q = qty(rng);

@@ -1,13 +1,22 @@
 #include "cli/sheet_commands.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "sheet/io.h"
 #include "sheet/xlsx/dump.h"
+
+#ifndef _WIN32
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
 
 namespace tandorel::cli {
 
@@ -18,7 +27,8 @@ namespace sh = tandorel::sheet;
 constexpr const char* kUsage =
     "usage: tandorel-cli sheet dump [--text] [--styles] FILE\n"
     "       tandorel-cli sheet stat FILE\n"
-    "       tandorel-cli sheet convert IN OUT   (OUT's extension .xls or .xlsx picks the format)\n";
+    "       tandorel-cli sheet convert IN OUT   (OUT's extension .xls or .xlsx picks the format)\n"
+    "       tandorel-cli sheet pdf IN OUT.pdf [--sheet NAME]\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -72,6 +82,50 @@ int convert(const std::vector<std::string>& args) {
     return 0;
 }
 
+// The PDF writer needs Qt; it is a program of its own beside this one, so that the other
+// commands start without loading Qt.
+std::filesystem::path pdfProgram() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const char* name = "tandorel-sheet-pdf";
+    return ec ? std::filesystem::path(name) : self.parent_path() / name;
+}
+
+int pdf(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{pdfProgram().string()};
+    size_t files = 0;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--sheet" && i + 1 < args.size()) {
+            argv.push_back(args[i]);
+            argv.push_back(args[++i]);
+        } else if (!args[i].starts_with("--") && files < 2) {
+            argv.push_back(args[i]);
+            ++files;
+        } else {
+            return usage();
+        }
+    }
+    if (files != 2) return usage();
+#ifdef _WIN32
+    std::fputs("tandorel-cli sheet pdf: 本平台尚不支持\n", stderr);
+    return 1;
+#else
+    std::vector<char*> raw;
+    for (auto& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, raw[0], nullptr, nullptr, raw.data(), environ) != 0) {
+        std::fprintf(stderr, "无法启动PDF输出程序：%s\n", argv[0].c_str());
+        return 1;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return 1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+#endif
+}
+
 }  // namespace
 
 int runSheetCommand(int argc, char** argv) {
@@ -82,6 +136,7 @@ int runSheetCommand(int argc, char** argv) {
         if (cmd == "dump") return dump(args);
         if (cmd == "stat") return stat(args);
         if (cmd == "convert") return convert(args);
+        if (cmd == "pdf") return pdf(args);
     } catch (const sh::FileError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;

@@ -26,19 +26,24 @@ using namespace frame;
 
 namespace {
 
+// Exit codes (README, "tandorel-cli"): a script running many stores tells from them
+// which run needs a look.
+constexpr int kStepFailed = 1;  // a step ended in an error box (or broke off)
 constexpr int kUsage = 2;
 constexpr int kNoAnswer = 3;
 constexpr int kNotWired = 4;
-constexpr int kStepFailed = 1;
+constexpr int kStepRefused = 5;  // a step logged an error without an error box (a refusal)
 
 const char* kUsageText =
     "usage: tandorel-cli <edt|xr|countsheet|archive> <button>... [--store NAME | --custom-store "
     "NAME]\n"
     "                    [--drive-d DIR] [--desktop DIR] [--answer yes|no|cancel|TEXT]...\n"
-    "                    [--now \"yyyy-mm-dd hh:nn:ss\"] [--buttons]\n"
+    "                    [--now \"yyyy-mm-dd hh:nn:ss\"] [--buttons] [--resume]\n"
     "A button is the step number on its caption or its control name. --answer is used in\n"
     "order for questions and input boxes (\"cancel\" cancels an input box). --buttons lists\n"
-    "the window's buttons after its start-up.\n";
+    "the window's buttons after its start-up. --resume continues today's existing folder of\n"
+    "the store before the buttons run, recording it as step 1 would without creating or\n"
+    "deleting anything (archive: only checks it, as its steps find the folder themselves).\n";
 
 void say(const std::string& s) {
     std::fwrite(s.data(), 1, s.size(), stdout);
@@ -96,6 +101,7 @@ public:
     explicit CliDialogs(std::deque<std::string> answers) : m_answers(std::move(answers)) {}
 
     BoxAnswer message(const MessageBox& box) override {
+        if (box.icon == BoxIcon::Error) ++m_errorBoxes;
         say(std::string("box ") + iconName(box.icon) + " " + buttonsName(box.buttons) + " \"" +
             (box.title.empty() ? kAppTitle : box.title) + "\"");
         sayIndented(box.text);
@@ -126,6 +132,7 @@ public:
     }
 
     size_t unused() const { return m_answers.size(); }
+    size_t errorBoxes() const { return m_errorBoxes; }
 
 private:
     std::string next(const char* what) {
@@ -136,6 +143,7 @@ private:
     }
 
     std::deque<std::string> m_answers;
+    size_t m_errorBoxes = 0;
 };
 
 class CliClock : public Clock {
@@ -198,6 +206,7 @@ struct Options {
     std::deque<std::string> answers;
     std::optional<LocalTime> now;
     bool listButtons = false;
+    bool resume = false;
 };
 
 Options parse(int argc, char** argv) {
@@ -223,6 +232,8 @@ Options parse(int argc, char** argv) {
             std::string v = value();
             o.now = parseTimestamp(v);
             if (!o.now) stop(kUsage, "--now wants \"yyyy-mm-dd hh:nn:ss\", not \"" + v + "\"");
+        } else if (a == "--resume") {
+            o.resume = true;
         } else if (a == "--buttons") {
             o.listButtons = true;
         } else if (a.starts_with("--")) {
@@ -296,21 +307,35 @@ int runWindowCommand(int argc, char** argv) {
         }
     }
     if (o.store) takeStore(window->selector(), *o.store, o.customStore);
+    if (o.resume && !window->resume())
+        stop(kStepFailed, "--resume: today's folder of the store was not taken up");
 
+    // Every step runs, as a user would go on pressing buttons; the exit code tells the
+    // worst that happened.
+    int result = 0;
     for (const Button* b : buttons) {
         // Copies: a step may rewrite captions while it runs.
         std::string name = b->name;
         if (!window->wired(name)) stop(kNotWired, "button \"" + name + "\" has no step yet");
+        const size_t boxesBefore = dialogs.errorBoxes();
+        const size_t linesBefore = window->runLog().errorLines();
         try {
             window->press(name);
         } catch (const std::exception& e) {
             stop(kStepFailed, "step \"" + name + "\" failed: " + e.what());
         }
+        if (dialogs.errorBoxes() > boxesBefore) {
+            std::fprintf(stderr, "tandorel-cli: step \"%s\" ended in an error\n", name.c_str());
+            result = kStepFailed;
+        } else if (window->runLog().errorLines() > linesBefore) {
+            std::fprintf(stderr, "tandorel-cli: step \"%s\" was refused\n", name.c_str());
+            if (result == 0) result = kStepRefused;
+        }
     }
     window->close();
     if (dialogs.unused() > 0)
         std::fprintf(stderr, "tandorel-cli: %zu --answer value(s) not used\n", dialogs.unused());
-    return 0;
+    return result;
 }
 
 }  // namespace tandorel::cli

@@ -11,6 +11,7 @@
 #include "sheet/text_util.h"
 #include "stocktake_edt/folder_step.h"
 #include "stocktake_edt/step_common.h"
+#include "stocktake_xr/folder_step.h"
 
 namespace tandorel::countsheet {
 
@@ -21,7 +22,6 @@ using frame::BoxAnswer;
 
 namespace {
 
-constexpr const char* kFolderSuffix = "星锐库存盘点单处理上传E店通";
 constexpr const char* kResultFolder = "处理结果";
 constexpr const char* kUploadFolder = "处理结果/待上传E店通";
 constexpr const char* kExportFolder = "系统导出";
@@ -95,68 +95,15 @@ void closeEngine(frame::BufferedStepContext& ctx) {
 }
 
 void createProcessingFolder(frame::BufferedStepContext& ctx) {
-    ctx.log.clear();
-    ctx.log.write("开始执行第一步：生成处理文件夹");
-    try {
-        const std::optional<std::string> storeName = ctx.selector.takeStoreName(ctx.dialogs);
-        if (!storeName) return;
-        const std::string folderName =
-            *storeName + frame::formatDate(ctx.clock.now()) + kFolderSuffix;
-        const fs::path folder = ctx.driveD / frame::pathFromUtf8(folderName);
-        const std::string shown = frame::displayPath(folder);
-        ctx.log.write("生成文件夹路径：" + shown);
-
-        std::error_code ec;
-        if (!fs::is_directory(ctx.driveD, ec)) {
-            ctx.log.write("错误：D盘不存在");
-            ctx.dialogs.error("D盘不存在，请检查！", "错误");
-            return;
-        }
-        if (fs::exists(folder, ec)) {
-            ctx.log.write("警告：文件夹已存在，询问是否覆盖");
-            if (ctx.dialogs.ask("文件夹已存在，是否覆盖？", "确认覆盖") != BoxAnswer::Yes) {
-                ctx.log.write("用户取消覆盖操作");
-                return;
-            }
-            ctx.log.write("删除已存在的文件夹");
-            frame::removeTree(folder);
-        }
-
-        ctx.log.write("开始创建文件夹结构...");
-        frame::createFolder(folder);
-        for (const char* sub : kSubFolders) {
-            frame::createFolder(edt::under(folder, sub));
-            ctx.log.write(std::string("创建子文件夹：") + edt::displayRelative(sub));
-        }
-
-        ctx.store.folderName = folderName;
-        ctx.store.storeName = *storeName;
-        ctx.store.folderPath = folder;
-        ctx.setStatus("成功生成文件夹: " + shown, frame::kGreen);
-
-        ctx.log.write("询问是否创建桌面快捷方式");
-        if (ctx.dialogs.ask("文件夹创建成功！是否在桌面创建快捷方式？", "创建快捷方式") ==
-            BoxAnswer::Yes) {
-            ctx.log.write("用户选择创建桌面快捷方式");
-            edt::createFolderShortcut(ctx, folder, {});
-        } else {
-            ctx.log.write("用户取消创建桌面快捷方式");
-        }
-
-        ctx.log.write("文件夹创建完成，显示操作指引");
-        ctx.dialogs.info(
-            boxLines({"文件夹已成功创建在D盘！", "", "路径: " + shown, "", "【文件夹结构】",
-                      "├── 处理结果", "│   └── 待上传E店通", "└── 系统导出",
-                      "    └── 星锐库存盘点单", "", "请将相关文件放入对应文件夹中。"}),
-            "创建成功");
-        ctx.log.write("第一步完成，保存日志文件");
-        ctx.log.saveFile();
-    } catch (...) {
-        const std::string reason = reasonOfCurrentFailure();
-        ctx.log.write("错误：" + reason);
-        ctx.dialogs.error(boxLines({"发生错误: " + reason, "请检查D盘写入权限。"}), "错误");
-        ctx.setStatus("创建文件夹失败", frame::kRed);
-    }
+    xr::FolderStep step;
+    step.startLine = "开始执行第一步：生成处理文件夹";
+    step.subFolders.assign(std::begin(kSubFolders), std::end(kSubFolders));
+    step.guidance = [](const fs::path&, const std::string& shown) {
+        return boxLines({"文件夹已成功创建在D盘！", "", "路径: " + shown, "", "【文件夹结构】",
+                         "├── 处理结果", "│   └── 待上传E店通", "└── 系统导出",
+                         "    └── 星锐库存盘点单", "", "请将相关文件放入对应文件夹中。"});
+    };
+    xr::createReplaceableFolder(ctx, step);
 }
 
 void openBackOffice(frame::BufferedStepContext& ctx) {

@@ -1,6 +1,7 @@
 #include "countsheet_xr/countsheet_window.h"
 
 #include "countsheet_xr/countsheet_steps.h"
+#include "frame/resume.h"
 
 namespace tandorel::countsheet {
 
@@ -15,6 +16,7 @@ CountSheetWindow::CountSheetWindow(frame::Session& session)
       m_context{baseContext(), m_log} {
     selector().log = [this](frame::SelectorLogLevel, std::string_view text) { m_log.write(text); };
     m_log.processEvents = [this] { letEventsRun(); };
+    setResumeAction([this] { return frame::resumeBuffered(m_context); });
     bindCountSheetSteps(*this);
 }
 

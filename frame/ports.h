@@ -97,7 +97,8 @@ public:
 class Printer {
 public:
     virtual ~Printer() = default;
-    // Prints the first sheet of a workbook file on the default printer; throws PortError.
+    // Prints the sheet a workbook file opens on (its active sheet; the first for the
+    // files the steps write) on the default printer, with its page setup; throws PortError.
     virtual void printWorkbook(const std::filesystem::path& file) = 0;
     // Prints plain text (the help window).
     virtual void printText(const std::string& text) = 0;

@@ -112,6 +112,7 @@ std::string EdtRunLog::header() {
 }
 
 void EdtRunLog::write(LogLevel level, std::string_view text) {
+    if (level == LogLevel::Error) countError();
     try {
         std::string line = stamp(text);
         if (m_bound) appendToList(line);
@@ -198,6 +199,7 @@ std::string BufferedRunLog::header() {
 }
 
 void BufferedRunLog::write(std::string_view text) {
+    countIfError(text);
     std::string line = stamp(text);
     appendToList(line);
     m_buffer += line;
@@ -220,6 +222,26 @@ void BufferedRunLog::saveFile() {
     }
 }
 
+void BufferedRunLog::restoreFromFile() {
+    if (m_store.folderPath.empty()) return;
+    const fs::path file =
+        m_store.folderPath / pathFromUtf8(kResultsFolder) / pathFromUtf8(m_fileName);
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return;
+    try {
+        const std::string text = readTextFile(file);
+        const std::string rule = std::string(50, '=') + kCrLf;
+        const size_t at = text.find(rule);
+        if (at == std::string::npos) return;
+        std::string body = text.substr(at + rule.size());
+        // saveFile ends the file with one line end more than the buffer holds.
+        if (body.ends_with(kCrLf)) body.resize(body.size() - 2);
+        m_buffer = std::move(body) + m_buffer;
+    } catch (const std::exception&) {
+        // An unreadable old log only means its lines are not carried on.
+    }
+}
+
 // ---- archive ----
 
 std::string ArchiveRunLog::header() {
@@ -229,6 +251,7 @@ std::string ArchiveRunLog::header() {
 }
 
 void ArchiveRunLog::write(std::string_view text) {
+    countIfError(text);
     appendToList(stamp(text));
     letEventsRun();
 }

@@ -64,6 +64,9 @@ public:
     const std::vector<std::string>& lines() const { return m_lines; }
     // Index of the selected line; -1 when the list is empty.
     int selectedLine() const { return static_cast<int>(m_lines.size()) - 1; }
+    // Lines logged as errors since the window opened, also those cleared from the list
+    // since: how a runner tells that a step ended in an error.
+    size_t errorLines() const { return m_errorLines; }
 
     std::function<void(const std::string& line)> onAppended;
     std::function<void()> onCleared;
@@ -75,11 +78,17 @@ protected:
     void appendToList(const std::string& line);
     void clearList();
     void letEventsRun();
+    void countError() { ++m_errorLines; }
+    // The windows without levels mark an error line by its first word.
+    void countIfError(std::string_view text) {
+        if (text.starts_with("错误")) countError();
+    }
     Clock& clock() { return m_clock; }
 
 private:
     Clock& m_clock;
     std::vector<std::string> m_lines;
+    size_t m_errorLines = 0;
 };
 
 // E店通 window.
@@ -138,6 +147,10 @@ public:
     // 保存日志文件: rewrites the window's log file with the header and the buffer;
     // nothing when no store folder is recorded; failures ignored.
     void saveFile();
+    // Takes the lines of the window's saved log file (those under its header) back into
+    // the buffer, so that a count resumed in a later run keeps them in its next save.
+    // Nothing when no store folder is recorded or the file is missing or not ours.
+    void restoreFromFile();
 
     // 日志缓冲: every line since the last clear(), each followed by CR LF.
     const std::string& buffer() const { return m_buffer; }

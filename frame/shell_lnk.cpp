@@ -8,6 +8,8 @@
 
 #include "frame/fs_util.h"
 #include "frame/text_file.h"
+#include "sheet/io.h"
+#include "sheet/replace_file.h"
 
 namespace tandorel::frame {
 
@@ -182,21 +184,10 @@ std::string shellLinkBytes(const Shortcut& s) {
 }
 
 void writeShellLink(const Shortcut& s) {
-    const std::string bytes = shellLinkBytes(s);
-    fs::path tmp = s.file;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) throw PortError(pathToUtf8(s.file) + ": " + std::strerror(errno));
-    }
-    std::error_code ec;
-    fs::rename(tmp, s.file, ec);
-    if (ec) {
-        std::error_code ignore;
-        fs::remove(tmp, ignore);
-        throw PortError(pathToUtf8(s.file) + ": " + ec.message());
+    try {
+        sheet::replaceFileContents(s.file, shellLinkBytes(s));
+    } catch (const sheet::FileError& e) {
+        throw PortError(e.what());
     }
 }
 

@@ -19,6 +19,8 @@
 
 #include "frame/fs_util.h"
 #include "frame/shell_lnk.h"
+#include "sheet/io.h"
+#include "sheet/replace_file.h"
 
 extern char** environ;
 
@@ -163,22 +165,14 @@ void RealShell::createShortcut(const Shortcut& s) {
     std::string text = "[Desktop Entry]\nType=Link\nName=" + desktopValue(name) +
                        "\nComment=" + desktopValue(s.description) + "\nURL=" + fileUri(s.target) +
                        "\nIcon=folder\n";
-    fs::path tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) throw PortError(pathToUtf8(tmp) + ": " + std::strerror(errno));
+    try {
+        sheet::replaceFileContents(file, text);
+    } catch (const sheet::FileError& e) {
+        throw PortError(e.what());
     }
-    std::error_code ec;
     // File managers launch desktop entries only when they are marked executable.
-    fs::permissions(tmp, fs::perms::owner_exec, fs::perm_options::add, ec);
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        throw PortError(pathToUtf8(file) + ": " + ec.message());
-    }
+    std::error_code ec;
+    fs::permissions(file, fs::perms::owner_exec, fs::perm_options::add, ec);
 }
 
 void RealShell::openFolder(const fs::path& folder, bool wait) {

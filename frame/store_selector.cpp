@@ -106,6 +106,14 @@ void StoreSelector::select(int index) {
               custom ? std::string("选择自定义门店名称，启用输入框") : "选择预设门店: " + m_text);
 }
 
+std::optional<std::string> StoreSelector::currentStoreName() const {
+    if (archive(m_kind) && m_index < 0) return std::nullopt;
+    const bool custom = m_text == customEntry();
+    std::string name = custom ? trimBlanks(m_nameBox.text) : m_text;
+    if (name.empty() || !isSafeFolderName(name)) return std::nullopt;
+    return name;
+}
+
 void StoreSelector::changed() {
     if (onChanged) onChanged();
 }
@@ -137,6 +145,13 @@ std::optional<std::string> StoreSelector::takeStoreName(Dialogs& dialogs) {
     if (custom && name.empty())
         return refuse(dialogs, edt ? "自定义门店名称为空" : "错误：未输入自定义门店名称",
                       "请输入自定义门店名称！", true);
+    // A selector emptied by the user names no store: refused as the archive window
+    // refuses a text that selects no entry, not made into a folder named by the date.
+    if (!custom && trimBlanks(name).empty()) {
+        write(SelectorLogLevel::Error, edt ? "未选择门店" : "错误：未选择门店");
+        dialogs.warning("请选择门店！", "提示");
+        return std::nullopt;
+    }
     // The name becomes a folder name on D:; one that would name another place, or no
     // valid folder at all, is refused before anything is touched.
     if (!isSafeFolderName(name))
@@ -158,13 +173,16 @@ std::optional<std::string> StoreSelector::takeStoreName(Dialogs& dialogs) {
 }
 
 bool StoreSelector::isSafeFolderName(std::string_view name) {
-    if (name == "." || name == "..") return false;
+    if (name == "." || name == ".." || trimBlanks(name).empty()) return false;
     int32_t i = 0, n = static_cast<int32_t>(name.size());
     while (i < n) {
         UChar32 c;
         U8_NEXT(reinterpret_cast<const uint8_t*>(name.data()), i, n, c);
         if (c < 0) return false;  // not UTF-8
         if (u_iscntrl(c) && u_charType(c) == U_CONTROL_CHAR) return false;
+        // Format characters are invisible and some reorder what follows them (U+202E
+        // shows a folder name reversed): as good as control characters in a name.
+        if (u_charType(c) == U_FORMAT_CHAR) return false;
         if (c < 0x80 &&
             std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
             return false;

@@ -58,9 +58,13 @@ public:
     // Takes the store name for a step (called before anything is touched). Logs which
     // name is used; on a refusal logs it, shows the warning box and returns nullopt.
     std::optional<std::string> takeStoreName(Dialogs& dialogs);
+    // The name takeStoreName would take now, without logging or asking; nullopt when it
+    // would refuse (no store picked, an empty or unusable custom name).
+    std::optional<std::string> currentStoreName() const;
 
-    // A store name becomes a folder name: true when it is one (no separators, no
-    // character Windows forbids in file names, no control characters, not "." or "..").
+    // A store name becomes a folder name: true when it is one (not empty or blank, no
+    // separators, no character Windows forbids in file names, no control or format
+    // characters, not "." or "..").
     static bool isSafeFolderName(std::string_view name);
 
     SelectorLog log;                  // set by the window

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <random>
 
 #include "sheet/io.h"
+#include "sheet/replace_file.h"
 
 namespace tandorel::frame {
 
@@ -29,18 +29,9 @@ Converter openGb18030() {
     return c;
 }
 
-std::string systemReason() {
-    return std::strerror(errno);
-}
-
-void writeBytes(const fs::path& file, std::string_view text, std::ios::openmode mode) {
-    std::string bytes = toGb18030(text);
-    errno = 0;
-    std::ofstream out(file, std::ios::binary | mode);
-    if (!out) throw sheet::FileError(file, "无法写入文件：" + systemReason());
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw sheet::FileError(file, "写入文件时出错：" + systemReason());
+[[noreturn]] void failWith(const fs::path& file, const std::string& what) {
+    const sheet::SystemFailure why = sheet::lastSystemFailure();
+    throw sheet::FileError(file, what + "：" + why.text, why.code);
 }
 
 }  // namespace
@@ -82,37 +73,25 @@ std::string joinLines(const std::vector<std::string>& lines) {
 }
 
 void writeTextFile(const fs::path& file, std::string_view text) {
-    // Written beside the file and moved into place: a failed write never leaves the
-    // earlier file half-overwritten.
-    std::random_device rd;
-    const fs::path tmp =
-        file.parent_path() / (".~" + std::to_string(rd()) + file.filename().string() + ".tmp");
-    try {
-        writeBytes(tmp, text, std::ios::trunc);
-    } catch (const sheet::FileError& e) {
-        std::error_code ignore;
-        fs::remove(tmp, ignore);
-        throw sheet::FileError(file, e.reason());
-    }
-    std::error_code ec;
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        std::error_code ignore;
-        fs::remove(tmp, ignore);
-        throw sheet::FileError(file, "无法替换文件：" + ec.message());
-    }
+    sheet::replaceFileContents(file, toGb18030(text));
 }
 
 void appendTextFile(const fs::path& file, std::string_view text) {
-    writeBytes(file, text, std::ios::app);
+    const std::string bytes = toGb18030(text);
+    errno = 0;
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    if (!out) failWith(file, "无法写入文件");
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) failWith(file, "写入文件时出错");
 }
 
 std::string readTextFile(const fs::path& file) {
     errno = 0;
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw sheet::FileError(file, "无法打开文件：" + systemReason());
+    if (!in) failWith(file, "无法打开文件");
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw sheet::FileError(file, "读取文件时出错：" + systemReason());
+    if (in.bad()) failWith(file, "读取文件时出错");
     return fromGb18030(bytes);
 }
 

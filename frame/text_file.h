@@ -20,8 +20,8 @@ std::string fromGb18030(std::string_view bytes);
 std::string joinLines(const std::vector<std::string>& lines);
 
 // `text` is UTF-8 and already carries its CR LF line ends; it is written encoded.
-// Both throw sheet::FileError (file + the platform's reason) on failure.
-// writeTextFile replaces the file only once the new one is complete.
+// Both throw sheet::FileError (file + the platform's reason and code) on failure.
+// writeTextFile replaces an earlier file only once the new one is complete.
 void writeTextFile(const std::filesystem::path& file, std::string_view text);
 void appendTextFile(const std::filesystem::path& file,
                     std::string_view text);  // creates if missing

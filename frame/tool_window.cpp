@@ -1,6 +1,9 @@
 #include "frame/tool_window.h"
 
 #include <charconv>
+#include <system_error>
+
+#include "frame/resume.h"
 
 namespace tandorel::frame {
 
@@ -71,6 +74,23 @@ bool ToolWindow::press(std::string_view buttonName) {
         return true;
     }
     return false;
+}
+
+bool ToolWindow::resume() {
+    if (m_busy || !m_resumeAction) return false;
+    struct Release {
+        bool& busy;
+        ~Release() { busy = false; }
+    } release{m_busy};
+    m_busy = true;
+    return m_resumeAction();
+}
+
+bool ToolWindow::canResume() {
+    if (!m_resumeAction) return false;
+    const std::optional<std::filesystem::path> folder = todaysStoreFolder(baseContext());
+    std::error_code ec;
+    return folder && std::filesystem::is_directory(*folder, ec);
 }
 
 void ToolWindow::close() {

@@ -59,6 +59,12 @@ public:
     // True when a step is wired to the button.
     bool wired(std::string_view buttonName) const;
 
+    // 继续今天的盘点: records today's existing folder of the selected store as step 1
+    // would. False when refused, when the window offers none, or while a step runs.
+    bool resume();
+    // Whether the window offers it now: today's folder of the selected store exists.
+    bool canResume();
+
     // Set by the GUI: process pending events (repaint, clicks). May stay empty.
     std::function<void()> processEvents;
     // A button's caption changed (start-up rewrites).
@@ -67,6 +73,7 @@ public:
 protected:
     void wire(std::string_view buttonName, std::function<void()> step);
     void setCloseAction(std::function<void()> action) { m_closeAction = std::move(action); }
+    void setResumeAction(std::function<bool()> action) { m_resumeAction = std::move(action); }
     void setCaption(std::string_view buttonName, std::string caption);
     StepContext baseContext();
     void letEventsRun() {
@@ -81,6 +88,7 @@ private:
     std::vector<Button> m_buttons;
     std::vector<std::function<void()>> m_steps;  // parallel to m_buttons
     std::function<void()> m_closeAction;
+    std::function<bool()> m_resumeAction;
     StoreSelector m_selector;
     StatusLabel m_status;
     bool m_busy = false;

@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fuzz/walk_book.h"
 #include "sheet/io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {
         auto book = tandorel::sheet::readXlsBytes(bytes, "fuzz.xls");
-        // Touch what a step would: every sheet's extent and cells.
-        for (int i = 0; i < book->sheetCount(); ++i) (void)book->sheet(i).usedRange();
+        (void)tandorel::fuzz::walkBook(*book);
     } catch (const tandorel::sheet::FileError&) {
     }
     return 0;

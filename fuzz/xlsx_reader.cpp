@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/walk_book.h"
 #include "sheet/io.h"
 
 namespace {
@@ -71,14 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         auto book = readXlsxBytes(input, "fuzz.xlsx");
         // Walk what was read, so a model left inconsistent shows up here.
-        size_t cells = 0;
-        for (int i = 0; i < book->sheetCount(); ++i) {
-            const Worksheet& ws = book->sheet(i);
-            cells += ws.cellCount();
-            if (auto used = ws.usedRange()) cells += static_cast<size_t>(used->rows() > 0);
-            for (const Range& m : ws.merges()) cells += static_cast<size_t>(m.cols() > 0);
-        }
-        (void)cells;
+        (void)tandorel::fuzz::walkBook(*book);
     } catch (const FileError&) {
     }
     return 0;

@@ -6,11 +6,11 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config clang-format
     qt6-base-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n
-    libicu-dev libxlsxwriter-dev libzip-dev zipcmp zipmerge ziptool libexpat1-dev libxml2-dev zlib1g-dev
+    libicu-dev libfontconfig-dev libfreetype-dev libxlsxwriter-dev libzip-dev zipcmp zipmerge ziptool libexpat1-dev libxml2-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev g++-mingw-w64-x86-64-posix
     fonts-noto-cjk xvfb xauth xdg-user-dirs liblnk-utils poppler-utils
-    python3 python3-xlrd python3-xlwt python3-openpyxl
+    python3 python3-xlrd python3-xlwt python3-openpyxl python3-olefile
     default-jre-headless libapache-poi-java
 )
 

@@ -1,4 +1,5 @@
-// Auto-fit of column widths and row heights, estimated from the displayed text.
+// Auto-fit of column widths (estimated from the displayed text) and row heights (measured
+// in the cells' fonts).
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -7,7 +8,9 @@
 #include <cmath>
 
 #include "sheet/display.h"
+#include "sheet/font_metrics.h"
 #include "sheet/ops.h"
+#include "sheet/page_layout.h"
 
 namespace tandorel::sheet {
 
@@ -20,8 +23,6 @@ constexpr double kDigitPixels = 7;
 // top so an estimate slightly short of the real glyphs still shows the text whole.
 constexpr double kFitMarginPixels = 3;
 constexpr double kMaxWidth = 255;
-constexpr double kMaxHeight = 409.5;
-constexpr double kPointsPerPixel = 0.75;
 // Bold glyphs run a little wider than regular ones.
 constexpr double kBoldFactor = 1.08;
 
@@ -107,20 +108,24 @@ void autoFitColumns(Worksheet& ws, int firstCol, int lastCol, int firstRow, int 
 }
 
 double lineHeight(const Style& style) {
-    // About a quarter of the font size goes to line spacing; rows snap to whole pixels.
-    double pixels = std::ceil(style.font.size * 1.25 / kPointsPerPixel - 1e-9);
-    return pixels * kPointsPerPixel;
+    return CellGeometry::fittedHeight(1, systemFonts().lineHeight(style.font, {}));
 }
 
 void autoFitRows(Worksheet& ws, int firstRow, int lastRow) {
-    const double normalSize = ws.workbook().styles().get(0).font.size;
+    autoFitRows(ws, firstRow, lastRow, systemFonts());
+}
+
+void autoFitRows(Worksheet& ws, int firstRow, int lastRow, const TextMeasurer& fonts) {
+    const CellGeometry geometry(ws.workbook(), fonts);
     const double standardWidth = ws.defaultColumnWidth.value_or(kStandardColumnWidth);
     // Beyond the last row with cells only stored heights can change.
     int lastWithCells = std::min(lastRow, ws.lastRow());
+    std::vector<const Range*> rowMerges;
+    for (const Range& m : ws.merges()) rowMerges.push_back(&m);
     for (int row = firstRow; row <= lastWithCells; ++row) {
         std::vector<const Range*> merges;
-        for (const Range& m : ws.merges())
-            if (m.firstRow <= row && row <= m.lastRow) merges.push_back(&m);
+        for (const Range* m : rowMerges)
+            if (m->firstRow <= row && row <= m->lastRow) merges.push_back(m);
         double height = 0;
         for (const Cell& c : ws.rowCells(row)) {
             if (c.type == CellType::Empty) continue;
@@ -128,22 +133,22 @@ void autoFitRows(Worksheet& ws, int firstRow, int lastRow) {
             if (shown.empty()) continue;
             const Style& style = ws.style(row, c.col);
             const Range* merged = mergeAt(merges, row, c.col);
+            // Excel leaves rows of merged ranges as they are; a merge within one row
+            // still counts its font.
             if (merged && merged->rows() > 1) continue;
-            auto lines = lineUnits(shown);
-            double count = 0;
+            int lines = 0;
             if (style.wrap && !merged) {
-                // Wrapping happens at the column's width, less Excel's padding.
-                double avail = ws.columnWidth(c.col).value_or(standardWidth) - 0.3;
-                double scale = fontScale(style, normalSize);
-                for (double units : lines)
-                    count += std::max(1.0, std::ceil(units * scale / std::max(avail, 1.0) - 1e-9));
+                const double room =
+                    geometry.textRoom(ws.columnWidth(c.col).value_or(standardWidth));
+                lines = static_cast<int>(wrapText(fonts, style.font, shown, room).size());
             } else {
-                count = static_cast<double>(lines.size());
+                lines = static_cast<int>(std::count(shown.begin(), shown.end(), '\n')) + 1;
             }
-            height = std::max(height, count * lineHeight(style));
+            height = std::max(
+                height, CellGeometry::fittedHeight(lines, fonts.lineHeight(style.font, shown)));
         }
         if (height > 0) {
-            ws.setRowHeight(row, std::min(kMaxHeight, height), false);
+            ws.setRowHeight(row, height, false);
         } else if (ws.rowInfos().count(row)) {
             RowInfo& info = ws.mutableRowInfo(row);
             info.height.reset();

@@ -1,11 +1,12 @@
 #include "sheet/io.h"
 
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <system_error>
 
 #include "sheet/biff/content_kind.h"
+#include "sheet/input_file.h"
+#include "sheet/replace_file.h"
 #include "sheet/text_util.h"
 #include "sheet/textual/text_workbook.h"
 
@@ -13,13 +14,14 @@ namespace tandorel::sheet {
 
 namespace fs = std::filesystem;
 
-FileError::FileError(const fs::path& file, const std::string& reason)
+FileError::FileError(const fs::path& file, const std::string& reason, int systemCode)
     : std::runtime_error(file.u8string().empty()
                              ? reason
                              : std::string(reinterpret_cast<const char*>(file.u8string().c_str())) +
                                    ": " + reason),
       m_file(file),
-      m_reason(reason) {}
+      m_reason(reason),
+      m_systemCode(systemCode) {}
 
 ContentKind sniff(std::string_view b) {
     if (b.size() >= 8 && b.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
@@ -39,33 +41,17 @@ namespace {
 
 constexpr uintmax_t kMaxInputBytes = 512ull * 1024 * 1024;
 
-std::string readAll(const fs::path& file) {
-    std::error_code ec;
-    uintmax_t size = fs::file_size(file, ec);
-    if (ec) throw FileError(file, "无法读取文件：" + ec.message());
-    if (size > kMaxInputBytes) throw FileError(file, "文件过大");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw FileError(file, "无法打开文件");
-    std::string bytes(static_cast<size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    if (static_cast<uintmax_t>(in.gcount()) != size) throw FileError(file, "读取文件时出错");
-    return bytes;
-}
-
-fs::path tempBeside(const fs::path& file) {
-    std::random_device rd;
-    return file.parent_path() / (".~" + std::to_string(rd()) + file.filename().string() + ".tmp");
-}
-
 }  // namespace
 
 std::unique_ptr<Workbook> openWorkbook(const fs::path& file) {
-    std::string bytes = readAll(file);
+    InputFile input(file, kMaxInputBytes);
+    const std::string_view bytes = input.bytes();
+    auto release = [&](std::string_view part) { input.release(part); };
     std::unique_ptr<Workbook> book;
     switch (sniff(bytes)) {
         case ContentKind::Cfb:
         case ContentKind::RawBiff:
-            book = readXlsBytes(bytes, file);
+            book = readXlsBytes(bytes, file, release);
             break;
         case ContentKind::Zip:
             book = readXlsxBytes(bytes, file);
@@ -88,34 +74,19 @@ std::optional<FileFormat> formatForExtension(const fs::path& file) {
 }
 
 void saveWorkbook(const Workbook& book, const fs::path& file, FileFormat format) {
-    fs::path tmp = tempBeside(file);
-    try {
-        if (format == FileFormat::Xls) {
-            std::string bytes = writeXlsBytes(book);
-            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-            if (!out) throw FileError(file, "无法写入文件");
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            out.close();
-            if (!out) throw FileError(file, "写入文件时出错（磁盘已满？）");
-        } else {
-            writeXlsxFile(book, tmp);
+    if (format == FileFormat::Xls) {
+        // Built in memory first: a workbook BIFF8 cannot hold is refused before any file
+        // is touched.
+        std::string bytes;
+        try {
+            bytes = writeXlsBytes(book);
+        } catch (const FileError& e) {
+            if (!e.file().empty()) throw;
+            throw FileError(file, e.reason(), e.systemCode());
         }
-        std::error_code ec;
-        fs::rename(tmp, file, ec);
-        if (ec) {
-            // Windows refuses to rename over a file that another program holds open.
-            throw FileError(file, "无法替换文件（文件可能正被其他程序打开）：" + ec.message());
-        }
-    } catch (const FileError& e) {
-        std::error_code ignore;
-        fs::remove(tmp, ignore);
-        // The writer only saw the temporary name; the user knows the file by its own.
-        if (e.file() == tmp || e.file().empty()) throw FileError(file, e.reason());
-        throw;
-    } catch (...) {
-        std::error_code ignore;
-        fs::remove(tmp, ignore);
-        throw;
+        replaceFileContents(file, bytes);
+    } else {
+        replaceFile(file, [&](const fs::path& temp) { writeXlsxFile(book, temp); });
     }
 }
 

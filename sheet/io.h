@@ -3,6 +3,7 @@
 // name: exporters ship .xlsx and worse under .xls names.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,13 +17,17 @@ namespace tandorel::sheet {
 // since steps show it to the user as the failure's description).
 class FileError : public std::runtime_error {
 public:
-    FileError(const std::filesystem::path& file, const std::string& reason);
+    // `systemCode`: the platform's number for the failure (errno, or GetLastError on
+    // Windows) when the system refused; 0 when the program itself refuses.
+    FileError(const std::filesystem::path& file, const std::string& reason, int systemCode = 0);
     const std::filesystem::path& file() const { return m_file; }
     const std::string& reason() const { return m_reason; }
+    int systemCode() const { return m_systemCode; }
 
 private:
     std::filesystem::path m_file;
     std::string m_reason;
+    int m_systemCode = 0;
 };
 
 enum class ContentKind { Cfb, RawBiff, Zip, Other };
@@ -33,8 +38,8 @@ ContentKind sniff(std::string_view firstBytes);
 // The file on disk is never changed.
 std::unique_ptr<Workbook> openWorkbook(const std::filesystem::path& file);
 
-// Writes the workbook, replacing any existing file. The file is written under a
-// temporary name and moved into place, so a failed save never leaves half a file.
+// Writes the workbook, replacing any existing file only once the new one is complete
+// (see replace_file.h): a failed save leaves the earlier file as it was.
 void saveWorkbook(const Workbook& book, const std::filesystem::path& file, FileFormat format);
 // Saves in the format the workbook was read from (xlsx for a new workbook).
 void saveWorkbookInOwnFormat(const Workbook& book, const std::filesystem::path& file);
@@ -42,7 +47,9 @@ void saveWorkbookInOwnFormat(const Workbook& book, const std::filesystem::path& 
 std::optional<FileFormat> formatForExtension(const std::filesystem::path& file);
 
 // Format-specific entry points (implemented in biff/ and xlsx/).
-std::unique_ptr<Workbook> readXlsBytes(std::string_view bytes, const std::filesystem::path& name);
+// `done`, when given, hears of the parts of `bytes` the reader will not look at again.
+std::unique_ptr<Workbook> readXlsBytes(std::string_view bytes, const std::filesystem::path& name,
+                                       const std::function<void(std::string_view)>& done = {});
 std::unique_ptr<Workbook> readXlsxBytes(std::string_view bytes, const std::filesystem::path& name);
 std::string writeXlsBytes(const Workbook& book);
 void writeXlsxFile(const Workbook& book, const std::filesystem::path& file);

@@ -154,15 +154,6 @@ void StylePool::setDefault(const Style& s) {
     m_index.emplace(s, 0);  // keeps an existing equal style's id if there is one
 }
 
-uint32_t StringPool::intern(std::string_view s) {
-    auto it = m_index.find(s);
-    if (it != m_index.end()) return it->second;
-    uint32_t id = static_cast<uint32_t>(m_strings.size());
-    // A deque never moves its elements, so the views used as keys stay valid.
-    m_index.emplace(m_strings.emplace_back(s), id);
-    return id;
-}
-
 HeaderFooterParts splitHeaderFooter(std::string_view s) {
     HeaderFooterParts parts;
     std::string* cur = &parts.center;  // text before any section code is centred

@@ -5,7 +5,6 @@
 // the .xls writer refuses what does not fit BIFF8 (65,536 x 256).
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -14,6 +13,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "sheet/string_pool.h"
 
 namespace tandorel::sheet {
 
@@ -165,18 +166,6 @@ public:
 private:
     std::vector<Style> m_styles;
     std::unordered_map<Style, uint32_t, StyleHash> m_index;
-};
-
-// Interned UTF-8 texts of one workbook; cells refer to them by index.
-class StringPool {
-public:
-    uint32_t intern(std::string_view s);
-    std::string_view get(uint32_t id) const { return m_strings[id]; }
-    size_t size() const { return m_strings.size(); }
-
-private:
-    std::deque<std::string> m_strings;
-    std::unordered_map<std::string_view, uint32_t> m_index;  // views into m_strings
 };
 
 // ---- page setup -----------------------------------------------------------

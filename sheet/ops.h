@@ -17,6 +17,10 @@
 #include "sheet/model.h"
 
 namespace tandorel::sheet {
+class TextMeasurer;
+}
+
+namespace tandorel::sheet {
 
 // ---- rows and columns ---------------------------------------------------------
 
@@ -117,10 +121,11 @@ void setColumnNumberFormat(Worksheet& ws, int firstCol, int lastCol, const std::
 
 // ---- auto-fit ---------------------------------------------------------------------
 
-// Excel's font metrics are not available, so these estimate from the displayed text:
-// a narrow character is one unit, an East-Asian wide one two, scaled by the font size
-// against 11 pt and a little for bold. Merged cells are left out of widths; in heights
-// they count as one line of their font.
+// Column widths are estimated from the displayed text: a narrow character is one unit,
+// an East-Asian wide one two, scaled by the font size against 11 pt and a little for
+// bold; merged cells are left out. Row heights are measured in the cells' fonts (see
+// font_metrics.h); merges over several rows are left out, a merge within one row counts
+// one line of its font.
 
 // Width in Excel character units (ColumnWidth) that fits `text` in `style`'s font,
 // padding included; the longest line counts.
@@ -130,11 +135,12 @@ double estimateColumnWidth(std::string_view text, const Style& style);
 // default width back.
 void autoFitColumns(Worksheet& ws, int firstCol, int lastCol, int firstRow = 1,
                     int lastRow = kMaxRows);
-// Height in points of one line of text in `style`'s font.
+// Height in points of a row holding one line of text in `style`'s font.
 double lineHeight(const Style& style);
 // Fits each row's height to its tallest cell: lines (explicit breaks, and wrapping at
-// the column width when the cell wraps) times the line height of the cell's font.
-// Fitted heights are not custom heights.
+// the column width when the cell wraps) in the line height of the cell's font, snapped
+// to whole pixels as Excel does. Fitted heights are not custom heights.
 void autoFitRows(Worksheet& ws, int firstRow, int lastRow);
+void autoFitRows(Worksheet& ws, int firstRow, int lastRow, const TextMeasurer& fonts);
 
 }  // namespace tandorel::sheet

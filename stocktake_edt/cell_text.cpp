@@ -13,6 +13,11 @@ std::string trimBlanks(std::string_view s) {
     return std::string(s.substr(b, e - b + 1));
 }
 
+void removeAll(std::string& s, std::string_view what) {
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at))
+        s.erase(at, what.size());
+}
+
 std::string valueText(const Value& v) {
     return sheet::valueAsText(v);
 }

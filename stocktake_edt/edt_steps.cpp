@@ -10,6 +10,7 @@ void bindEdtSteps(EdtWindow& window) {
     window.bindStep(kRecountButton, reviewRecount);
     window.bindStep(kSelfCheckButton, buildSelfCheckSheet);
     window.bindStep(kPackButton, packStocktakeFiles);
+    window.bindStep(kAboutButton, showSoftwareDescription);
 }
 
 }  // namespace tandorel::edt

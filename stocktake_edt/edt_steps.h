@@ -2,6 +2,7 @@
 // The steps of the E店通 window, each a plain function over the step context, and
 // the wiring of those steps to the window's buttons.
 
+#include "stocktake_edt/about_step.h"
 #include "stocktake_edt/edt_window.h"
 #include "stocktake_edt/first_count_step.h"
 #include "stocktake_edt/folder_step.h"

@@ -1,5 +1,6 @@
 #include "stocktake_edt/edt_window.h"
 
+#include "frame/resume.h"
 #include "stocktake_edt/edt_steps.h"
 
 namespace tandorel::edt {
@@ -23,6 +24,7 @@ EdtWindow::EdtWindow(frame::Session& session)
                                                             : frame::LogLevel::Info,
                     text);
     };
+    setResumeAction([this] { return frame::resumeEdt(m_context); });
     bindEdtSteps(*this);
 }
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "frame/fs_util.h"
+#include "frame/text_file.h"
 #include "sheet/io.h"
 #include "stocktake_edt/first_count_review.h"
 #include "stocktake_edt/review_lookups.h"
@@ -164,7 +165,7 @@ bool FirstCountRun::buildOutputs() {
     const std::vector<std::string> codes = review.itemCodes();
     m_codeCount = codes.size();
     if (!codes.empty()) {
-        replaceTextFile(m_codeList, itemCodeListText(codes));
+        frame::writeTextFile(m_codeList, itemCodeListText(codes));
         log("货号导出成功: " + frame::displayPath(m_codeList) +
             ", 货号数量: " + std::to_string(m_codeCount));
     } else {

@@ -75,7 +75,7 @@ void createFolderShortcut(frame::StepContext& ctx, const fs::path& folder, const
         ctx.dialogs.info(boxLines({"快捷方式已成功创建到桌面！", "点击即可直接打开文件夹。"}),
                          "成功");
     } catch (...) {
-        const std::string reason = describeCurrentFailure().description;
+        const std::string reason = describeCurrentFailure().fullText();
         logTo(log, LogLevel::Error, "创建文件夹快捷方式失败: " + reason);
         ctx.dialogs.error(
             boxLines({"创建快捷方式失败：", "错误: " + reason, "请尝试以管理员身份运行程序。"}),
@@ -141,7 +141,7 @@ void createStocktakeFolder(frame::EdtStepContext& ctx) {
                 frame::removeTree(folder);
             } catch (...) {
                 ctx.log.write(LogLevel::Error,
-                              "删除现有文件夹失败: " + describeCurrentFailure().description);
+                              "删除现有文件夹失败: " + describeCurrentFailure().fullText());
                 ctx.dialogs.warning(boxLines({"无法删除现有文件夹，可能被其他程序占用。",
                                               "请关闭所有Excel文件后重试。"}),
                                     "删除失败");
@@ -153,7 +153,7 @@ void createStocktakeFolder(frame::EdtStepContext& ctx) {
         try {
             frame::createFolder(folder);
         } catch (...) {
-            const std::string reason = describeCurrentFailure().description;
+            const std::string reason = describeCurrentFailure().fullText();
             ctx.log.write(LogLevel::Error, "创建主文件夹失败: " + reason);
             ctx.dialogs.error(
                 boxLines({"创建文件夹失败！", "错误信息: " + reason, "请尝试：",
@@ -191,7 +191,7 @@ void createStocktakeFolder(frame::EdtStepContext& ctx) {
                       "导出完成后点击\"预盘单合并处理\"按钮"}),
             "创建成功");
     } catch (...) {
-        const std::string reason = describeCurrentFailure().description;
+        const std::string reason = describeCurrentFailure().fullText();
         ctx.log.write(LogLevel::Error, "创建文件夹失败: " + reason);
         ctx.dialogs.error(boxLines({"发生错误: " + reason, "请检查D盘写入权限。"}), "错误");
         ctx.setStatus("创建文件夹失败", frame::kRed);

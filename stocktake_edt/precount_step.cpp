@@ -7,7 +7,7 @@
 
 #include "frame/fs_util.h"
 #include "sheet/io.h"
-#include "stocktake_edt/precount_summary.h"
+#include "stocktake_edt/precount_run.h"
 #include "stocktake_edt/step_common.h"
 
 namespace tandorel::edt {
@@ -38,10 +38,6 @@ private:
     void log(const std::string& text, LogLevel level = LogLevel::Info) {
         m_ctx.log.write(level, text);
     }
-    // Merges the listed exports and writes the summary; returns the number of item codes
-    // written, or nothing when no summary came out.
-    std::optional<size_t> mergeAndSummarise(const std::vector<fs::path>& files);
-    std::optional<size_t> summarise(const PrecountMerge& merge);
 
     frame::EdtStepContext& m_ctx;
     fs::path m_sourceDir;
@@ -58,9 +54,7 @@ void MergeRun::run() {
         m_ctx.letEventsRun();
 
         log("开始获取Excel文件列表: " + m_source);
-        std::vector<fs::path> files;
-        for (const fs::path& p : xlsFiles(m_sourceDir))
-            if (frame::pathToUtf8(p.filename()) != kSummaryFileName) files.push_back(p);
+        const std::vector<fs::path> files = precountExports(m_sourceDir);
         log("共找到 " + std::to_string(files.size()) + " 个Excel文件");
         if (files.empty()) {
             log("未找到Excel文件", LogLevel::Error);
@@ -78,7 +72,18 @@ void MergeRun::run() {
             log("创建目标文件夹: " + frame::displayPath(targetDir));
         }
 
-        const std::optional<size_t> items = mergeAndSummarise(files);
+        std::optional<std::string> failure;
+        const std::optional<size_t> items = mergeAndSummarisePrecount(
+            m_ctx.dialogs, files, m_source, m_target,
+            [this](const std::string& text, LogLevel level) { log(text, level); }, &failure);
+        if (failure) {
+            // A failed merge or save never ends in the success box: the user saw the
+            // failure's box, and the earlier summary, if any, is still in place.
+            log("Excel应用程序对象已清理");
+            log("执行增强合并失败: " + *failure, LogLevel::Error);
+            m_ctx.setStatus("预盘单合并汇总失败", frame::kRed);
+            return;
+        }
         size_t itemCount = 0;
         if (items) {
             itemCount = *items;
@@ -101,100 +106,10 @@ void MergeRun::run() {
                       store + frame::nativeSeparator() + displayRelative(kCountSheetFolder)}),
             "合并汇总成功");
     } catch (...) {
-        const std::string reason = describeCurrentFailure().description;
+        const std::string reason = describeCurrentFailure().fullText();
         log("执行增强合并失败: " + reason, LogLevel::Error);
         m_ctx.dialogs.error("合并汇总过程中发生错误：" + reason, "合并错误");
         m_ctx.setStatus("预盘单合并汇总失败", frame::kRed);
-    }
-}
-
-std::optional<size_t> MergeRun::mergeAndSummarise(const std::vector<fs::path>& files) {
-    std::string current;
-    try {
-        log("开始处理合并并返回汇总");
-        log("创建合并工作簿成功");
-        PrecountMerge merge;
-        int opened = 0;
-        for (const fs::path& file : files) {
-            current = frame::pathToUtf8(file.filename());
-            log("正在处理文件: " + current);
-            std::error_code ec;
-            if (!fs::exists(file, ec)) {
-                log("文件不存在，跳过: " + m_source + current, LogLevel::Warning);
-                m_ctx.dialogs.warning("文件不存在：" + m_source + current);
-                continue;
-            }
-            const auto book = sheet::openWorkbook(file);
-            if (book->sheetCount() == 0) throw sheet::FileError(file, "工作簿中没有工作表");
-            if (++opened == 1) {
-                log("开始复制标题格式");
-                log("标题格式复制完成");
-                log("复制第一个文件的标题格式");
-            }
-            const int lastRow = merge.appendExport(book->sheet(0));
-            log("文件 " + current + " 的数据行数: " + std::to_string(lastRow));
-            if (lastRow > 1)
-                log("文件 " + current + " 复制了 " + std::to_string(lastRow - 1) + " 行数据");
-        }
-
-        if (opened == 0) {
-            log("没有找到可处理的文件", LogLevel::Error);
-            m_ctx.dialogs.warning("没有找到可处理的文件！");
-            return std::nullopt;
-        }
-        if (merge.rows().empty()) {
-            log("没有找到有效数据", LogLevel::Error);
-            m_ctx.dialogs.warning("没有找到有效数据！");
-            return std::nullopt;
-        }
-        log("成功合并 " + std::to_string(opened) +
-            " 个文件，总数据行数: " + std::to_string(merge.rows().size() + 1));
-        log("开始创建汇总表");
-        std::optional<size_t> items = summarise(merge);
-        log("处理合并并返回汇总完成", LogLevel::Success);
-        return items;
-    } catch (...) {
-        const std::string reason = describeCurrentFailure().description;
-        log("处理合并并返回汇总失败: " + reason + "，文件名: " + current, LogLevel::Error);
-        m_ctx.dialogs.error(boxLines({"处理过程中出错：" + reason, "文件名: " + current}));
-        return std::nullopt;
-    }
-}
-
-std::optional<size_t> MergeRun::summarise(const PrecountMerge& merge) {
-    try {
-        log("开始创建汇总表并返回字典");
-        const int lastRow = mergeSheetLastRow(merge.rows());
-        log("源数据总行数: " + std::to_string(lastRow));
-        if (lastRow < 2) {
-            log("没有找到需要合并的数据", LogLevel::Error);
-            m_ctx.dialogs.warning("没有找到需要合并的数据！");
-            return std::nullopt;
-        }
-        log("创建字典对象成功");
-        const size_t dataRows = static_cast<size_t>(lastRow - 1);
-        log("读取数据到数组完成，数组大小: " + std::to_string(dataRows) + " 行");
-        const std::vector<PrecountRow> items = summarisePrecount(merge.rows(), dataRows);
-        log("字典汇总完成，唯一货号数量: " + std::to_string(items.size()));
-
-        const auto book = buildPrecountSummary(items);
-        log("创建结果工作簿成功");
-        log("写入标题行完成");
-        log("写入汇总数据完成，总行数: " + std::to_string(items.size() + 1));
-        log("自动调整列宽完成");
-
-        std::error_code ignore;
-        fs::remove(m_target, ignore);
-        sheet::saveWorkbook(*book, m_target, sheet::FileFormat::Xls);
-        log("结果文件保存成功: " + frame::displayPath(m_target));
-        log("源工作簿已关闭");
-        log("创建汇总表并返回字典完成", LogLevel::Success);
-        return items.size();
-    } catch (...) {
-        const std::string reason = describeCurrentFailure().description;
-        log("创建汇总表并返回字典失败: " + reason, LogLevel::Error);
-        m_ctx.dialogs.error("汇总过程中出错：" + reason);
-        return std::nullopt;
     }
 }
 
@@ -228,7 +143,7 @@ void mergePreCountSheets(frame::EdtStepContext& ctx) {
         ctx.log.write(LogLevel::Info, "开始执行增强合并功能");
         MergeRun(ctx, sourceDir, source, target, fileCount).run();
     } catch (...) {
-        const std::string reason = describeCurrentFailure().description;
+        const std::string reason = describeCurrentFailure().fullText();
         ctx.log.write(LogLevel::Error, "预盘单合并处理失败: " + reason);
         ctx.dialogs.error("合并过程中发生错误：" + reason, "合并错误");
         ctx.setStatus("预盘单合并失败", frame::kRed);

@@ -76,9 +76,15 @@ void fillQuantityColumn(sheet::Worksheet& ws, int firstRow, int lastRow, int cod
 }
 
 int lastRowOfColumns(const sheet::Worksheet& ws, int firstCol, int lastCol) {
-    int last = 0;
-    for (int c = firstCol; c <= lastCol; ++c) last = std::max(last, ws.lastRowInColumn(c));
-    return last;
+    // One walk up from the bottom: the columns past a report's last one are empty and
+    // would each be searched to the top.
+    for (int r = ws.lastRow(); r > 0; --r) {
+        for (const sheet::Cell& c : ws.rowCells(r)) {
+            if (c.col > lastCol) break;
+            if (c.col >= firstCol && c.type != sheet::CellType::Empty) return r;
+        }
+    }
+    return 0;
 }
 
 std::string itemCodeListText(const std::vector<std::string>& codes) {

@@ -101,32 +101,32 @@ size_t dropZeroRows(Block& rows) {
     return before - rows.size();
 }
 
-size_t applyPreviousDifferences(Block& rows, const CodeMap& previous) {
-    size_t matched = 0;
-    for (auto& row : rows) {
-        const std::string code = trimmedText(row[kCode]);
+std::vector<Value> previousDifferences(const std::vector<Value>& codes, const CodeMap& previous,
+                                       size_t& matched) {
+    std::vector<Value> out;
+    out.reserve(codes.size());
+    matched = 0;
+    for (const Value& cell : codes) {
+        const std::string code = trimmedText(cell);
         const Value* v = code.empty() ? nullptr : previous.find(code);
-        if (v) {
-            row[kPrevious] = *v;
-            ++matched;
-        } else {
-            row[kPrevious] = Value::num(0);
-        }
+        matched += v != nullptr;
+        out.push_back(v ? *v : Value::num(0));
     }
-    return matched;
+    return out;
 }
 
-void applyShelves(Block& rows, const CodeMap& shelves) {
-    for (auto& row : rows) {
-        const std::string code = trimmedText(row[kCode]);
-        if (code.empty()) {
-            row[kShelf] = Value::str("货号为空");
-        } else if (const Value* shelf = shelves.find(code)) {
-            row[kShelf] = *shelf;
-        } else {
-            row[kShelf] = Value::str("未找到");
-        }
+std::vector<Value> shelvesFor(const std::vector<Value>& codes, const CodeMap& shelves) {
+    std::vector<Value> out;
+    out.reserve(codes.size());
+    for (const Value& cell : codes) {
+        const std::string code = trimmedText(cell);
+        const Value* shelf = code.empty() ? nullptr : shelves.find(code);
+        if (code.empty())
+            out.push_back(Value::str("货号为空"));
+        else
+            out.push_back(shelf ? *shelf : Value::str("未找到"));
     }
+    return out;
 }
 
 void SelfCheckSheet::clearFormats() {
@@ -150,6 +150,18 @@ Block SelfCheckSheet::readBlock() const {
     const int last = lastDataRow();
     if (last < 2) return {};
     return m_ws.read({2, 1, last, kBlockColumns});
+}
+
+std::vector<Value> SelfCheckSheet::readColumn(int column) const {
+    std::vector<Value> out;
+    const int last = lastDataRow();
+    for (int r = 2; r <= last; ++r) out.push_back(m_ws.value(r, column));
+    return out;
+}
+
+void SelfCheckSheet::writeColumn(int column, const std::vector<Value>& values) {
+    for (size_t i = 0; i < values.size(); ++i)
+        m_ws.setValue(static_cast<int>(i) + 2, column, values[i]);
 }
 
 void SelfCheckSheet::writeBlock(const Block& rows, int oldLastRow, bool clearFirst) {

@@ -39,11 +39,13 @@ void sortByDifference(Block& rows);
 // empty cell counts as zero, text does not. Returns the number of rows dropped.
 size_t dropZeroRows(Block& rows);
 
-// 上次盈亏数量 of each row from the previous count (0 for an item it did not have);
-// returns the number of rows found there.
-size_t applyPreviousDifferences(Block& rows, const CodeMap& previous);
-// 货架号 of each row: the shelf, "未找到", or "货号为空" for a row without a code.
-void applyShelves(Block& rows, const CodeMap& shelves);
+// 上次盈亏数量 for each item code from the previous count (0 for an item it did not
+// have); `matched` counts the codes found there.
+std::vector<sheet::Value> previousDifferences(const std::vector<sheet::Value>& codes,
+                                              const CodeMap& previous, size_t& matched);
+// 货架号 for each item code: the shelf, "未找到", or "货号为空" for a row without a code.
+std::vector<sheet::Value> shelvesFor(const std::vector<sheet::Value>& codes,
+                                     const CodeMap& shelves);
 
 class SelfCheckSheet {
 public:
@@ -59,6 +61,9 @@ public:
     // The last row with an item code (column D).
     int lastDataRow() const { return m_ws.lastRowInColumn(4); }
     Block readBlock() const;
+    // One column (1-based) of the block's rows, and back.
+    std::vector<sheet::Value> readColumn(int column) const;
+    void writeColumn(int column, const std::vector<sheet::Value>& values);
     // Writes the rows from row 2 on; with `clearFirst`, the block's `oldLastRow` rows
     // are emptied first.
     void writeBlock(const Block& rows, int oldLastRow, bool clearFirst);

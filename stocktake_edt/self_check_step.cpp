@@ -17,6 +17,10 @@ using frame::LogLevel;
 
 namespace {
 
+constexpr int kShelfColumn = 2;      // B 货架号
+constexpr int kCodeColumn = 4;       // D 货号
+constexpr int kPreviousColumn = 11;  // K 上次盈亏数量
+
 std::string seconds(std::chrono::steady_clock::duration d) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", std::chrono::duration<double>(d).count());
@@ -146,12 +150,8 @@ void SelfCheckRun::addPreviousDifferences(SelfCheckSheet& sheet) {
         previous = readCodeMap(ws, 2, ws.lastRowInColumn(3), 3, 7);
     }
     size_t matched = 0;
-    const int last = sheet.lastDataRow();
-    if (last >= 2) {
-        Block rows = sheet.readBlock();
-        matched = applyPreviousDifferences(rows, previous);
-        sheet.writeBlock(rows, last, false);
-    }
+    sheet.writeColumn(kPreviousColumn,
+                      previousDifferences(sheet.readColumn(kCodeColumn), previous, matched));
     log("上次差异处理单处理完成，匹配记录: " + std::to_string(matched) +
         " 条，耗时: " + took(started) + "秒");
 }
@@ -211,12 +211,7 @@ void SelfCheckRun::addShelves(SelfCheckSheet& sheet) {
         // Row 2 is the table's header; it goes in as one more pair and matches nothing.
         shelves = readCodeMap(ws, 2, ws.lastRowInColumn(3), 3, 2);
     }
-    const int last = sheet.lastDataRow();
-    if (last >= 2) {
-        Block rows = sheet.readBlock();
-        applyShelves(rows, shelves);
-        sheet.writeBlock(rows, last, false);
-    }
+    sheet.writeColumn(kShelfColumn, shelvesFor(sheet.readColumn(kCodeColumn), shelves));
     log("货架号匹配完成，耗时: " + took(started) + "秒");
 }
 

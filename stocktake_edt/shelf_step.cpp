@@ -17,10 +17,10 @@ using frame::LogLevel;
 
 namespace {
 
-void removeFileEvenReadOnly(const fs::path& file) {
+// Windows refuses to replace a read-only file; the earlier table is replaced even so.
+void allowReplacing(const fs::path& file) {
     std::error_code ec;
     fs::permissions(file, fs::perms::owner_write, fs::perm_options::add, ec);
-    fs::remove(file);
 }
 
 }  // namespace
@@ -115,10 +115,9 @@ void buildShelfTable(frame::EdtStepContext& ctx) {
         formatShelfTable(ws, static_cast<int>(items.size()), frame::formatDate(now));
         ctx.log.write(LogLevel::Info, "表格格式美化完成");
 
-        if (fs::exists(target, ec)) {
-            removeFileEvenReadOnly(target);
-            ctx.log.write(LogLevel::Info, "删除已存在的目标文件");
-        }
+        // An earlier table stays until the new one is saved complete: the save replaces
+        // it, so a failed save costs the user nothing that was there before.
+        if (fs::exists(target, ec)) allowReplacing(target);
         if (!fs::is_directory(target.parent_path(), ec)) {
             fs::create_directories(target.parent_path());
             ctx.log.write(LogLevel::Info,

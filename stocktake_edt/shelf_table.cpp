@@ -15,11 +15,6 @@ using sheet::Value;
 
 namespace {
 
-void removeAll(std::string& s, std::string_view what) {
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at))
-        s.erase(at, what.size());
-}
-
 bool containsIgnoringCase(std::string_view haystack, std::string_view needle) {
     // The exact match answers most repeats without case-mapping both texts.
     if (haystack.find(needle) != std::string_view::npos) return true;
@@ -30,25 +25,6 @@ constexpr int kTitleRow = 1;
 constexpr int kHeaderRow = 2;
 constexpr int kFirstDataRow = 3;
 constexpr int kCodeColumn = 3;
-
-constexpr std::array<const char*, kShelfColumns> kHeaders = {
-    "序号", "位置", "货号", "品名", "规格", "单位", "系统库存", "初盘数量", "零售价", "备注"};
-constexpr std::array<double, kShelfColumns> kWidths = {5, 15, 12, 20, 15, 6, 10, 10, 10, 15};
-
-// Columns whose whole column carries a number format; the rest keep the default.
-std::string columnFormat(int col) {
-    switch (col) {
-        case 3:
-            return "@";
-        case 7:
-        case 8:
-            return "0";
-        case 9:
-            return "0.00";
-        default:
-            return "General";
-    }
-}
 
 constexpr sheet::Rgb kTitleFill = 0xCCCCCC;
 constexpr sheet::Rgb kHeaderFill = 0xFFA500;
@@ -61,6 +37,15 @@ void setThinBorders(sheet::Style& s) {
 }
 
 }  // namespace
+
+const ShelfLayout& edtShelfLayout() {
+    static const ShelfLayout layout = {{"序号", 5, "General"},  {"位置", 15, "General"},
+                                       {"货号", 12, "@"},       {"品名", 20, "General"},
+                                       {"规格", 15, "General"}, {"单位", 6, "General"},
+                                       {"系统库存", 10, "0"},   {"初盘数量", 10, "0"},
+                                       {"零售价", 10, "0.00"},  {"备注", 15, "General"}};
+    return layout;
+}
 
 std::string shelfNameFromFile(std::string_view fileName) {
     std::string name(fileName);
@@ -106,15 +91,24 @@ void ShelfDictionary::mergeCountSheet(const std::vector<std::vector<Value>>& blo
             continue;
         }
 
-        Value& shelves = known->cells[1];
-        const std::string recorded = valueText(shelves);
-        if (!containsIgnoringCase(recorded, shelfName))
-            shelves = Value::str(recorded.empty() ? shelfName : recorded + "/" + shelfName);
+        appendShelfName(known->cells[1], shelfName);
     }
 }
 
-void writeShelfTable(sheet::Worksheet& ws, const ShelfDictionary& items, const std::string& title) {
-    ws.merge({kTitleRow, 1, kTitleRow, kShelfColumns});
+void ShelfDictionary::add(const std::string& itemCode, ShelfRecord record) {
+    m_items.tryInsert(itemCode, std::move(record));
+}
+
+void appendShelfName(Value& shelves, const std::string& shelfName) {
+    const std::string recorded = valueText(shelves);
+    if (!containsIgnoringCase(recorded, shelfName))
+        shelves = Value::str(recorded.empty() ? shelfName : recorded + "/" + shelfName);
+}
+
+void writeShelfTable(sheet::Worksheet& ws, const ShelfDictionary& items, const std::string& title,
+                     const ShelfLayout& layout) {
+    const int columns = static_cast<int>(layout.size());
+    ws.merge({kTitleRow, 1, kTitleRow, columns});
     ws.setText(kTitleRow, 1, title);
     sheet::Style titleStyle;
     titleStyle.hAlign = sheet::HAlign::Center;
@@ -124,13 +118,13 @@ void writeShelfTable(sheet::Worksheet& ws, const ShelfDictionary& items, const s
     ws.setStyle(kTitleRow, 1, titleStyle);
     ws.setRowHeight(kTitleRow, 30);
 
-    for (int c = 1; c <= kShelfColumns; ++c) ws.setText(kHeaderRow, c, kHeaders[c - 1]);
+    for (int c = 1; c <= columns; ++c) ws.setText(kHeaderRow, c, layout[c - 1].header);
 
     int r = kFirstDataRow;
     for (const auto& entry : items.entries()) {
         const ShelfRecord& rec = entry.value;
         ws.setNumber(r, 1, r - kFirstDataRow + 1);
-        for (int c = 2; c <= kShelfColumns; ++c) {
+        for (int c = 2; c <= columns; ++c) {
             const Value& v = rec.cells[c - 1];
             // An apostrophe entry: the digits stay text.
             if (c == kCodeColumn && rec.codeMarkedAsText)
@@ -142,12 +136,15 @@ void writeShelfTable(sheet::Worksheet& ws, const ShelfDictionary& items, const s
     }
 }
 
-void formatShelfTable(sheet::Worksheet& ws, int itemCount, const std::string& date) {
+void formatShelfTable(sheet::Worksheet& ws, int itemCount, const std::string& date,
+                      const ShelfLayout& layout) {
     const int lastRow = itemCount + 2;
+    const int columns = static_cast<int>(layout.size());
     auto& styles = ws.workbook().styles();
+    auto columnFormat = [&](int col) { return std::string(layout[col - 1].format); };
 
-    for (int c = 1; c <= kShelfColumns; ++c) {
-        ws.setColumnWidth(c, kWidths[c - 1]);
+    for (int c = 1; c <= columns; ++c) {
+        ws.setColumnWidth(c, layout[c - 1].width);
         std::string fmt = columnFormat(c);
         if (fmt != "General") {
             sheet::Style colStyle;
@@ -182,8 +179,8 @@ void formatShelfTable(sheet::Worksheet& ws, int itemCount, const std::string& da
     data.font.name = "宋体";
     data.font.size = 10;
 
-    std::array<uint32_t, kShelfColumns> titleIds{}, headerIds{}, oddIds{}, evenIds{};
-    for (int c = 1; c <= kShelfColumns; ++c) {
+    std::vector<uint32_t> titleIds(columns), headerIds(columns), oddIds(columns), evenIds(columns);
+    for (int c = 1; c <= columns; ++c) {
         auto make = [&](sheet::Style s, std::optional<sheet::Rgb> fill) {
             s.numFmt = columnFormat(c);
             if (fill) s.fill = sheet::Fill::solidColor(*fill);
@@ -195,13 +192,13 @@ void formatShelfTable(sheet::Worksheet& ws, int itemCount, const std::string& da
         oddIds[c - 1] = make(data, kOddRowFill);
         evenIds[c - 1] = make(data, kEvenRowFill);
     }
-    for (int c = 1; c <= kShelfColumns; ++c) {
+    for (int c = 1; c <= columns; ++c) {
         ws.setStyleId(kTitleRow, c, titleIds[c - 1]);
         ws.setStyleId(kHeaderRow, c, headerIds[c - 1]);
     }
     for (int r = kFirstDataRow; r <= lastRow; ++r) {
         const auto& band = r % 2 == 1 ? oddIds : evenIds;
-        for (int c = 1; c <= kShelfColumns; ++c) {
+        for (int c = 1; c <= columns; ++c) {
             uint32_t id = band[c - 1];
             // A format the entry gave a cell (1,234 -> #,##0) stays where no column
             // format replaces it.
@@ -223,7 +220,7 @@ void formatShelfTable(sheet::Worksheet& ws, int itemCount, const std::string& da
 
     // Printed like the review sheets, signed by whoever made the table.
     ReviewLayout page;
-    page.columns = kShelfColumns;
+    page.columns = columns;
     page.lastRow = lastRow;
     page.footerSigner = "制表人:";
     page.footerDate = date;

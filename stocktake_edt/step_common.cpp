@@ -5,7 +5,6 @@
 
 #include "frame/fs_util.h"
 #include "frame/run_log.h"
-#include "frame/text_file.h"
 #include "sheet/io.h"
 #include "sheet/text_util.h"
 
@@ -38,19 +37,6 @@ std::string minuteStamp(const frame::LocalTime& t) {
     return frame::formatDate(t) + hm;
 }
 
-void replaceTextFile(const fs::path& file, std::string_view text) {
-    fs::path temp = file;
-    temp += ".tmp";
-    frame::writeTextFile(temp, text);
-    std::error_code renamed;
-    fs::rename(temp, file, renamed);
-    if (renamed) {
-        std::error_code ignore;
-        fs::remove(temp, ignore);
-        throw sheet::FileError(file, "无法替换文件：" + renamed.message());
-    }
-}
-
 std::string boxLines(std::initializer_list<std::string_view> lines) {
     std::string out;
     bool first = true;
@@ -69,11 +55,20 @@ bool requireStoreFolder(frame::EdtStepContext& ctx) {
     return false;
 }
 
+std::string FailureInfo::fullText() const {
+    std::string where;
+    if (source != frame::kAppTitle) where = source;
+    if (number != 0) where += (where.empty() ? "" : "，") + std::string("错误代码：") +
+                              std::to_string(number);
+    return where.empty() ? description : description + "（" + where + "）";
+}
+
 FailureInfo describeFailure(const std::exception& e) {
     FailureInfo info;
     info.source = frame::kAppTitle;
     if (auto* fe = dynamic_cast<const sheet::FileError*>(&e)) {
         info.description = fe->reason();
+        info.number = fe->systemCode();
         if (!fe->file().empty()) info.source = frame::displayPath(fe->file());
     } else if (auto* fse = dynamic_cast<const fs::filesystem_error*>(&e)) {
         info.description = fse->code().message();

@@ -52,14 +52,14 @@ struct FailureInfo {
     std::string description;
     int number = 0;      // the platform's error code where it gave one, else 0
     std::string source;  // the file concerned, else the program
+
+    // The description with the file and the code, for boxes and lines that have no
+    // place of their own for them: "reason（file，错误代码：13）".
+    std::string fullText() const;
 };
 FailureInfo describeFailure(const std::exception& e);
 // Describes the exception being handled (call inside a catch block).
 FailureInfo describeCurrentFailure();
-
-// Writes a text file (UTF-8 in, the stores' code page out) under a temporary name and
-// moves it over `file`: an earlier file is replaced only once the new one is complete.
-void replaceTextFile(const std::filesystem::path& file, std::string_view text);
 
 // The first sheet of a workbook read from `file`; a workbook without sheets is refused
 // as a broken file.

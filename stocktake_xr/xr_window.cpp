@@ -1,5 +1,6 @@
 #include "stocktake_xr/xr_window.h"
 
+#include "frame/resume.h"
 #include "stocktake_xr/xr_steps.h"
 
 namespace tandorel::xr {
@@ -17,6 +18,7 @@ XrWindow::XrWindow(frame::Session& session)
       m_context{baseContext(), m_log} {
     selector().log = [this](frame::SelectorLogLevel, std::string_view text) { m_log.write(text); };
     m_log.processEvents = [this] { letEventsRun(); };
+    setResumeAction([this] { return frame::resumeBuffered(m_context); });
     bindXrSteps(*this);
 }
 

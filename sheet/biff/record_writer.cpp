@@ -5,7 +5,7 @@
 
 namespace tandorel::sheet::biff {
 
-bool fitsLatin1(const std::u16string& s) {
+bool fitsLatin1(std::u16string_view s) {
     for (char16_t c : s)
         if (c > 0xFF) return false;
     return true;

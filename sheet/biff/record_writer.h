@@ -74,6 +74,6 @@ private:
 };
 
 // True when every character fits in one byte (BIFF8 "compressed" form).
-bool fitsLatin1(const std::u16string& s);
+bool fitsLatin1(std::u16string_view s);
 
 }  // namespace tandorel::sheet::biff

@@ -24,16 +24,23 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// Text decoding is most of the work of reading a string table: the converters below write
+// into room made once per call rather than growing the string a byte at a time.
+
 void appendLatin1AsUtf8(std::string& out, std::string_view bytes) {
+    const size_t at = out.size();
+    out.resize(at + 2 * bytes.size());
+    char* w = out.data() + at;
     for (char ch : bytes) {
         auto b = static_cast<unsigned char>(ch);
         if (b < 0x80) {
-            out.push_back(ch);
+            *w++ = ch;
         } else {
-            out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-            out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+            *w++ = static_cast<char>(0xC0 | (b >> 6));
+            *w++ = static_cast<char>(0x80 | (b & 0x3F));
         }
     }
+    out.resize(static_cast<size_t>(w - out.data()));
 }
 
 void flushPendingSurrogate(std::string& out, char16_t& pendingHigh) {
@@ -41,33 +48,66 @@ void flushPendingSurrogate(std::string& out, char16_t& pendingHigh) {
     pendingHigh = 0;
 }
 
+namespace {
+
+char* putUtf8(char* w, char32_t cp) {
+    if (cp < 0x80) {
+        *w++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *w++ = static_cast<char>(0xC0 | (cp >> 6));
+        *w++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *w++ = static_cast<char>(0xE0 | (cp >> 12));
+        *w++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *w++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *w++ = static_cast<char>(0xF0 | (cp >> 18));
+        *w++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *w++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *w++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return w;
+}
+
+}  // namespace
+
 void appendUtf16leAsUtf8(std::string& out, std::string_view bytes, char16_t& pendingHigh) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t at = out.size();
+    // Three bytes per unit at most, and three more for a pending surrogate replaced.
+    out.resize(at + 3 * (bytes.size() / 2) + 3);
+    char* w = out.data() + at;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
         char16_t u = static_cast<char16_t>(p[i] | (p[i + 1] << 8));
-        if (u >= 0xD800 && u < 0xDC00) {
-            flushPendingSurrogate(out, pendingHigh);
+        if (u < 0x80 && !pendingHigh) {
+            *w++ = static_cast<char>(u);
+        } else if (u >= 0xD800 && u < 0xDC00) {
+            if (pendingHigh) w = putUtf8(w, 0xFFFD);
             pendingHigh = u;
         } else if (u >= 0xDC00 && u < 0xE000) {
             if (pendingHigh) {
-                appendUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (u - 0xDC00));
+                w = putUtf8(w, 0x10000 + ((pendingHigh - 0xD800) << 10) + (u - 0xDC00));
                 pendingHigh = 0;
             } else {
-                appendUtf8(out, 0xFFFD);
+                w = putUtf8(w, 0xFFFD);
             }
         } else {
-            flushPendingSurrogate(out, pendingHigh);
-            if (u < 0x80)
-                out.push_back(static_cast<char>(u));
-            else
-                appendUtf8(out, u);
+            if (pendingHigh) w = putUtf8(w, 0xFFFD);
+            pendingHigh = 0;
+            w = putUtf8(w, u);
         }
     }
+    out.resize(static_cast<size_t>(w - out.data()));
 }
 
 std::u16string utf8ToUtf16(std::string_view s) {
     std::u16string out;
-    out.reserve(s.size());
+    appendUtf8AsUtf16(out, s);
+    return out;
+}
+
+void appendUtf8AsUtf16(std::u16string& out, std::string_view s) {
+    out.reserve(out.size() + s.size());
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     size_t n = s.size();
     for (size_t i = 0; i < n;) {
@@ -107,7 +147,6 @@ std::u16string utf8ToUtf16(std::string_view s) {
         }
         i += len;
     }
-    return out;
 }
 
 struct CodepageDecoder::Impl {

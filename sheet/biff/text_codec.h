@@ -16,6 +16,7 @@ void appendUtf16leAsUtf8(std::string& out, std::string_view bytes, char16_t& pen
 void flushPendingSurrogate(std::string& out, char16_t& pendingHigh);
 // Malformed UTF-8 sequences become U+FFFD.
 std::u16string utf8ToUtf16(std::string_view s);
+void appendUtf8AsUtf16(std::u16string& out, std::string_view s);
 
 // Bytes in a Windows/Mac code page as BIFF2-7 store them (ICU does the work). An unknown
 // code page falls back to Windows-1252, the code page Excel assumes when none is given.

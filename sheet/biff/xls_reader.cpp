@@ -2,6 +2,7 @@
 // BIFF2-4 files. Only cached values are read from formulas; the model keeps no formulas.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 
 #include "sheet/biff/record_reader.h"
@@ -9,6 +10,7 @@
 #include "sheet/biff/style_tables.h"
 #include "sheet/biff/text_codec.h"
 #include "sheet/io.h"
+#include "sheet/numfmt/number_format.h"
 #include "sheet/ole2/compound_file.h"
 #include "sheet/text_util.h"
 
@@ -84,11 +86,14 @@ struct Area {
 
 class XlsReader {
 public:
-    explicit XlsReader(std::string_view bytes) : m_bytes(bytes) {}
+    XlsReader(std::string_view bytes, const std::function<void(std::string_view)>& done)
+        : m_bytes(bytes), m_done(done) {}
 
     std::unique_ptr<Workbook> read() {
         m_book = std::make_unique<Workbook>();
         m_stream = locateStream();
+        // A stream gathered from scattered sectors is a copy: the file is not needed again.
+        if (m_stream.data() == m_streamStorage.data()) release(m_bytes);
         RecordReader r(m_stream);
         if (!r.next()) throw BiffError("文件中没有数据");
         detectVersion(r);
@@ -96,6 +101,7 @@ public:
             readSingleSheet(r);
         } else {
             readGlobals(r);
+            releaseGlobals(r.position());
             readSheets();
         }
         if (m_book->sheetCount() == 0) throw BiffError("文件中没有工作表");
@@ -418,12 +424,16 @@ private:
             c.u32();
             uint32_t unique = c.u32();
             // The declared count may be wrong either way: read what is there.
-            m_sst.reserve(std::min<size_t>(unique, c.remaining() / 3));
+            const size_t bytes = c.remaining();
+            const size_t count = std::min<size_t>(unique, bytes / 3);
+            m_sst.reserve(count);
+            // Most of a store export's texts are distinct: the pool takes them all at once.
+            m_book->strings().reserve(count, bytes + bytes / 2);
             while (!c.atEnd()) {
                 size_t cch = c.u16();
                 s.clear();
                 c.unicodeStringBody(cch, s);
-                m_sst.push_back(m_book->strings().intern(s));
+                m_sst.push_back(m_book->strings().add(s));
             }
         } catch (const BiffError&) {
             // A string cut short at the end of the table: keep the ones before it.
@@ -474,8 +484,8 @@ private:
         auto f = m_formats.find(x.format);
         if (f != m_formats.end() && !f->second.empty())
             s.numFmt = f->second;
-        else if (m_version >= 5 && !biff::builtinFormat(x.format).empty())
-            s.numFmt = std::string(biff::builtinFormat(x.format));
+        else if (m_version >= 5 && !builtinFormat(x.format).empty())
+            s.numFmt = std::string(builtinFormat(x.format));
         s.locked = x.locked;
         s.hidden = x.hidden;
         s.quotePrefix = x.prefix;
@@ -566,7 +576,12 @@ private:
                 throw BiffError("找不到工作表“" + e.name + "”的开头（文件已损坏）");
             SheetState st(*e.sheet);
             int depth = 0;
+            size_t kept = e.pos;  // no other sheet's records lie in [e.pos, end)
             while (r.next()) {
+                if (r.offset() - kept >= kReleaseStep) {
+                    release(m_stream.substr(kept, r.offset() - kept));
+                    kept = r.offset();
+                }
                 uint16_t code = r.code();
                 if (code == rec::Bof || code == rec::Bof4 || code == rec::Bof3 ||
                     code == rec::Bof2) {
@@ -588,6 +603,20 @@ private:
         if (m_activeTab < m_sheetEntries.size() && m_sheetEntries[m_activeTab].sheet)
             m_book->activeSheet = ws;
         applyNames();
+    }
+
+    // Parts of the stream already turned into the model go back to the system as reading
+    // goes on: a big export then never costs its file size on top of its workbook.
+    static constexpr size_t kReleaseStep = 256 * 1024;
+
+    void release(std::string_view part) {
+        if (m_done && !part.empty()) m_done(part);
+    }
+
+    void releaseGlobals(size_t globalsEnd) {
+        size_t end = std::min(globalsEnd, m_stream.size());
+        for (const SheetEntry& e : m_sheetEntries) end = std::min<size_t>(end, e.pos);
+        release(m_stream.substr(0, end));
     }
 
     std::string uniqueSheetName(const std::string& wanted) {
@@ -1045,6 +1074,7 @@ private:
     }
 
     std::string_view m_bytes;
+    const std::function<void(std::string_view)>& m_done;
     std::optional<ole2::CompoundFile> m_cfb;
     std::string m_streamStorage;
     std::string_view m_stream;
@@ -1069,9 +1099,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Workbook> readXlsBytes(std::string_view bytes, const std::filesystem::path& name) {
+std::unique_ptr<Workbook> readXlsBytes(std::string_view bytes, const std::filesystem::path& name,
+                                       const std::function<void(std::string_view)>& done) {
     try {
-        return XlsReader(bytes).read();
+        return XlsReader(bytes, done).read();
     } catch (const ole2::Ole2Error& e) {
         throw FileError(name, e.what());
     } catch (const BiffError& e) {

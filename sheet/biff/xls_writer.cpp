@@ -9,6 +9,7 @@
 #include "sheet/biff/style_tables.h"
 #include "sheet/biff/text_codec.h"
 #include "sheet/io.h"
+#include "sheet/numfmt/number_format.h"
 #include "sheet/ole2/compound_file.h"
 
 namespace tandorel::sheet {
@@ -270,7 +271,7 @@ private:
     uint16_t formatId(const std::string& code) {
         auto it = m_formatIds.find(code);
         if (it != m_formatIds.end()) return it->second;
-        int id = biff::portableBuiltinFormatId(code);
+        int id = portableBuiltinFormatId(code).value_or(-1);
         if (id < 0) {
             id = m_nextFormat++;
             m_customFormats.emplace_back(static_cast<uint16_t>(id), code);
@@ -330,12 +331,17 @@ private:
                     if (c.type != CellType::Text) continue;
                     ++m_sstTotal;
                     if (m_sstOf[c.text] != UINT32_MAX) continue;
-                    std::u16string s = biff::utf8ToUtf16(strings.get(c.text));
-                    if (s.size() > 32767)
+                    // All texts in one buffer: a store's export has a distinct text for
+                    // nearly every row, and a string object each would cost more than
+                    // the rest of the save.
+                    const size_t at = m_sstChars.size();
+                    biff::appendUtf8AsUtf16(m_sstChars, strings.get(c.text));
+                    const size_t len = m_sstChars.size() - at;
+                    if (len > 32767)
                         refuse("工作表“" + m_book.sheet(i).name() +
                                "”中有超过 32767 个字符的文本，.xls 格式无法保存");
                     m_sstOf[c.text] = static_cast<uint32_t>(m_sst.size());
-                    m_sst.push_back(std::move(s));
+                    m_sst.emplace_back(at, static_cast<uint32_t>(len));
                 }
             }
         }
@@ -357,7 +363,7 @@ private:
             room = biff::kMaxRecordData;
         };
         for (uint32_t i = 0; i < unique; ++i) {
-            const std::u16string& s = m_sst[i];
+            const std::u16string_view s(m_sstChars.data() + m_sst[i].first, m_sst[i].second);
             const bool wide = !biff::fitsLatin1(s);
             const size_t cw = wide ? 2 : 1;
             // The header and the first character are never split.
@@ -455,7 +461,7 @@ private:
         for (const Font& f : m_fonts) writeFont(f);
         // The locale currency and accounting formats Excel itself always writes.
         for (int id : {5, 6, 7, 8, 42, 41, 44, 43})
-            writeFormat(static_cast<uint16_t>(id), biff::builtinFormat(id));
+            writeFormat(static_cast<uint16_t>(id), builtinFormat(id));
         for (const auto& [id, code] : m_customFormats) writeFormat(id, code);
 
         const Style& base = m_book.styles().get(0);
@@ -898,8 +904,9 @@ private:
     std::vector<std::pair<uint16_t, std::string>> m_customFormats;
     int m_nextFormat = 164;
     PalettePlan m_palette;
-    std::vector<uint32_t> m_sstOf;  // string id -> SST index
-    std::vector<std::u16string> m_sst;
+    std::vector<uint32_t> m_sstOf;                   // string id -> SST index
+    std::u16string m_sstChars;                       // every SST text, one after another
+    std::vector<std::pair<size_t, uint32_t>> m_sst;  // SST index -> offset, length
     uint32_t m_sstTotal = 0;
     std::vector<size_t> m_boundSheetPos;
 };

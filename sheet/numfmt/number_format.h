@@ -44,12 +44,16 @@ std::optional<std::string> formatNumber(double value, std::string_view formatCod
 std::string formatGeneral(double value, int maxChars = 11);
 
 // Format code of a built-in format id, as an .xls FORMAT-less XF or an .xlsx numFmtId
-// without a numFmt element means it; empty for an id that has no built-in code.
-// Ids 27-36 and 50-58 are the zh-CN codes; the others are those of en-US Excel.
+// without a numFmt element means it; empty for an id that has no built-in code. Ids whose
+// code depends on Excel's language (5-8, 14, 22, 27-36, 41-44, 50-58) give the forms a
+// Chinese (zh-CN) Excel shows.
 std::string_view builtinFormat(int id);
 // The built-in id whose code is exactly `code` (General matched case-insensitively),
 // for writers that prefer an id over a custom format record.
 std::optional<int> builtinFormatId(std::string_view code);
+// Like builtinFormatId, but only for ids that every Excel language shows alike: a file
+// written with such an id looks the same wherever it is opened.
+std::optional<int> portableBuiltinFormatId(std::string_view code);
 
 // True when numbers under this code show as a date or time (elapsed formats included).
 bool isDateFormat(std::string_view formatCode);

@@ -114,14 +114,26 @@ CompoundFile::CompoundFile(std::string_view bytes) : m_bytes(bytes) {
     }
     if (m_entries.empty() || m_entries[0].type != 5) throw Ole2Error("复合文档的根目录项损坏");
 
-    // The mini FAT is small; load it now so that readStream stays const and simple.
+    // The mini FAT is small; load it now so that readStream stays const and simple. An
+    // empty mini stream (the root entry's size) has no use for one, whatever the header
+    // says: some report tools declare a mini FAT they never fill, and its sectors then
+    // hold other streams. A broken mini FAT only matters to a stream that lives in the
+    // mini stream, so its fault is kept for that stream instead of refusing the file.
     uint32_t miniFatStart = rd32(bytes, 60);
-    if (miniFatStart != kEndOfChain && miniFatStart != kFreeSect) {
-        for (uint32_t id : chain(miniFatStart, m_fat, m_fat.size())) {
-            if (id < total) m_reserved[id] = true;
-            std::string_view s = sector(id);
-            if (s.size() < m_sectorSize) throw Ole2Error("文件被截断");
-            for (uint32_t i = 0; i < perSector; ++i) m_miniFat.push_back(rd32(s, 4 * i));
+    if (m_entries[0].size > 0 && miniFatStart != kEndOfChain && miniFatStart != kFreeSect) {
+        try {
+            std::vector<uint32_t> miniFat;
+            std::vector<uint32_t> ids = chain(miniFatStart, m_fat, m_fat.size());
+            for (uint32_t id : ids) {
+                std::string_view s = sector(id);
+                if (s.size() < m_sectorSize) throw Ole2Error("文件被截断");
+                for (uint32_t i = 0; i < perSector; ++i) miniFat.push_back(rd32(s, 4 * i));
+            }
+            for (uint32_t id : ids)
+                if (id < total) m_reserved[id] = true;
+            m_miniFat = std::move(miniFat);
+        } catch (const Ole2Error& e) {
+            m_miniFatError = e.what();
         }
     }
 }
@@ -227,6 +239,7 @@ std::string_view CompoundFile::readStream(int entry, std::string& storage) const
     }
 
     // Small streams live in the mini stream, itself the root entry's stream.
+    if (!m_miniFatError.empty()) throw Ole2Error(m_miniFatError);
     const DirEntry& root = m_entries[0];
     if (root.size > m_bytes.size()) throw Ole2Error("迷你数据流的大小超出文件范围（文件已损坏）");
     uint64_t miniNeed = (root.size + m_sectorSize - 1) / m_sectorSize;

@@ -53,6 +53,7 @@ private:
     uint32_t m_miniCutoff = 4096;
     std::vector<uint32_t> m_fat;
     std::vector<uint32_t> m_miniFat;
+    std::string m_miniFatError;  // why the mini FAT could not be read, for the streams in it
     std::vector<DirEntry> m_entries;
     // Sectors that hold the container's own structures (FAT, DIFAT, directory, mini FAT,
     // mini stream); a stream that runs through one of them is corrupt.

@@ -3,6 +3,7 @@
 #include <libxml/HTMLparser.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "sheet/biff/text_codec.h"
 #include "sheet/io.h"
+#include "sheet/merge_ranges.h"
 #include "sheet/textual/text_input.h"
 
 namespace tandorel::sheet::textual {
@@ -193,15 +195,14 @@ public:
                 m_space = true;
                 continue;
             }
-            if (m_space && !m_text.empty() && m_text.back() != '\n') m_text += ' ';
+            if (m_space && !m_text.empty() && m_text.back() != '\n') add(' ');
             m_space = false;
-            if (m_text.size() >= kMaxCellBytes) continue;
-            m_text += c;
+            add(c);
         }
     }
     void lineBreak() {
         m_space = false;
-        if (m_text.size() < kMaxCellBytes) m_text += '\n';
+        add('\n');
     }
     // The text with blank lines and spaces (and no-break spaces, which pages use to pad
     // empty cells) cut from both ends.
@@ -221,6 +222,7 @@ public:
         for (size_t p; (p = out.find(" \n")) != std::string::npos;) out.erase(p, 1);
         m_text.clear();
         m_space = false;
+        m_full = false;
         return out;
     }
     bool empty() const { return m_text.empty(); }
@@ -230,8 +232,15 @@ private:
     // Excel keeps 32,767 characters in a cell; a page's "cell" beyond a few times that is
     // no export's, and is cut rather than held.
     static constexpr size_t kMaxCellBytes = 1u << 20;
+    // The cut falls between characters, never inside one.
+    void add(char c) {
+        if (m_text.size() >= kMaxCellBytes && (static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            m_full = true;
+        if (!m_full) m_text += c;
+    }
     std::string m_text;
     bool m_space = false;
+    bool m_full = false;
 };
 
 // ---- attributes --------------------------------------------------------------
@@ -582,10 +591,13 @@ private:
         m_tables.pop_back();
         if (t.lastRow == 0) return;
         // Spans reaching past the table's last row end with it, as browsers draw them.
+        std::vector<Range> merges;
         for (Range r : t.merges) {
             r.lastRow = std::min(r.lastRow, t.lastRow);
-            if (r.lastRow > r.firstRow || r.lastCol > r.firstCol) m_ws.merge(r);
+            if (r.lastRow > r.firstRow || r.lastCol > r.firstCol) merges.push_back(r);
         }
+        // Spans of a badly formed table can cross; the first stands.
+        addMergesKeepingFirst(m_ws, std::move(merges));
         m_nextRow = t.lastRow + 1;
     }
 

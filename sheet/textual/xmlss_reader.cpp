@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "sheet/io.h"
+#include "sheet/merge_ranges.h"
 #include "sheet/numfmt/serial_date.h"
 #include "sheet/textual/text_input.h"
 #include "sheet/xlsx/xml_stream.h"
@@ -159,7 +160,11 @@ public:
         } else if (m_style) {
             styleElement(name, atts);
         } else if (name == "Worksheet") {
-            startSheet(atts);
+            // A worksheet inside another is no part of it; Excel refuses such a file.
+            if (m_ws)
+                m_skipDepth = m_depth;
+            else
+                startSheet(atts);
         } else if (!m_ws) {
             return;
         } else if (name == "Table") {
@@ -185,11 +190,15 @@ public:
     }
 
     void end(std::string_view name) override {
-        if (m_skipDepth == m_depth) m_skipDepth = 0;
+        if (m_skipDepth) {
+            if (m_skipDepth == m_depth) m_skipDepth = 0;
+            --m_depth;
+            return;
+        }
         if (m_inData && m_depth == m_dataDepth) {
             m_inData = false;
             m_haveData = true;
-        } else if (!m_inData && !m_skipDepth) {
+        } else if (!m_inData) {
             if (name == "Style" && m_style) {
                 m_styles[m_styleName] = *m_style;
                 m_style.reset();
@@ -197,7 +206,9 @@ public:
                 m_inStyles = false;
             } else if (name == "Cell" && m_cellOpen) {
                 endCell();
-            } else if (name == "Worksheet") {
+            } else if (name == "Worksheet" && m_ws) {
+                addMergesKeepingFirst(*m_ws, std::move(m_merges));
+                m_merges.clear();
                 m_ws = nullptr;
             }
         }
@@ -373,6 +384,7 @@ private:
 
     void endCell() {
         m_cellOpen = false;
+        if (!m_ws || m_row < 1) return;
         const int row = m_row, col = m_col;
         uint32_t style = m_cellStyle ? styleId(m_cellStyle->c_str()) : 0;
         if (style != 0) m_ws->setStyleId(row, col, style);
@@ -380,7 +392,7 @@ private:
         if (m_formula && m_ws->type(row, col) != CellType::Empty)
             m_ws->setFormulaFlag(row, col, true);
         if (m_mergeLastCol > col || m_mergeLastRow > row)
-            m_ws->merge({row, col, m_mergeLastRow, m_mergeLastCol});
+            m_merges.push_back({row, col, m_mergeLastRow, m_mergeLastCol});
         // The next cell without an index follows the merged area.
         m_col = m_mergeLastCol;
     }
@@ -436,6 +448,7 @@ private:
     std::optional<std::string> m_cellStyle;
     bool m_formula = false;
     int m_mergeLastCol = 0, m_mergeLastRow = 0;
+    std::vector<Range> m_merges;  // the sheet's, resolved when it ends
 
     bool m_inData = false;
     int m_dataDepth = 0;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 
 #include "sheet/io.h"
 
@@ -40,6 +41,17 @@ std::string escapeXml(std::string_view s) {
 void replaceAll(std::string& s, std::string_view from, std::string_view to) {
     for (size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
         s.replace(pos, from.size(), to);
+}
+
+// libzip's texts are English; a failure of the system is told in the system's words.
+[[noreturn]] void zipFailure(const std::filesystem::path& file, const std::string& what,
+                             zip_error_t* error) {
+    if (zip_error_system_type(error) == ZIP_ET_SYS) {
+        const int code = zip_error_code_system(error);
+        throw FileError(file, what + "：" + std::generic_category().message(code), code);
+    }
+    throw FileError(file,
+                    what + "（压缩包错误 " + std::to_string(zip_error_code_zip(error)) + "）");
 }
 
 struct ZipCloser {
@@ -110,6 +122,61 @@ std::string patchMergeCells(std::string xml, const std::vector<std::string>& ref
     throw std::logic_error("worksheet part without sheetData");
 }
 
+namespace {
+
+// The name of a part's root element, from its first bytes; empty when none is found.
+std::string rootName(std::string_view head) {
+    for (size_t at = head.find('<'); at != std::string_view::npos; at = head.find('<', at + 1)) {
+        if (at + 1 >= head.size() || head[at + 1] == '?' || head[at + 1] == '!') continue;
+        size_t end = head.find_first_of(" \t\r\n/>", at + 1);
+        return end == std::string_view::npos ? std::string()
+                                             : std::string(head.substr(at + 1, end - at - 1));
+    }
+    return {};
+}
+
+// Whether a part read to its end closes its root element: a part cut short does not.
+bool closesRoot(const std::string& head, std::string tail) {
+    while (!tail.empty() && (tail.back() == ' ' || tail.back() == '\n' || tail.back() == '\r'))
+        tail.pop_back();
+    const std::string root = rootName(head);
+    if (root.empty()) return false;
+    if (tail.ends_with("</" + root + ">")) return true;
+    // A root without children: "<root .../>" and nothing after it.
+    return tail.ends_with("/>") && head.find('<', head.find("<" + root) + 1) == std::string::npos;
+}
+
+}  // namespace
+
+bool packageComplete(const std::filesystem::path& file) {
+    int code = 0;
+    std::unique_ptr<zip_t, ZipCloser> z(
+        zip_open(utf8Path(file).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    if (!z) return false;
+    const zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* name = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), 0);
+        if (!name) return false;
+        const std::string_view part(name);
+        if (!part.ends_with(".xml") && !part.ends_with(".rels")) continue;
+        zip_file_t* f = zip_fopen_index(z.get(), static_cast<zip_uint64_t>(i), 0);
+        if (!f) return false;
+        std::string head, tail;
+        char buf[65536];
+        zip_int64_t got;
+        while ((got = zip_fread(f, buf, sizeof buf)) > 0) {
+            if (head.size() < 512)
+                head.append(buf, static_cast<size_t>(std::min<zip_int64_t>(got, 512)));
+            tail.append(buf, static_cast<size_t>(got));
+            if (tail.size() > 256) tail.erase(0, tail.size() - 256);
+        }
+        zip_fclose(f);
+        // A read error is a damaged entry (its checksum does not match).
+        if (got < 0 || !closesRoot(head, tail)) return false;
+    }
+    return true;
+}
+
 void patchPackage(const std::filesystem::path& file, const PackagePatch& patch) {
     if (patch.empty()) return;
     int code = 0;
@@ -132,9 +199,17 @@ void patchPackage(const std::filesystem::path& file, const PackagePatch& patch) 
             throw FileError(file, "无法读取刚写入的部件 " + part);
         const std::string& out = keep.emplace_back(fn(std::move(xml)));
         zip_source_t* src = zip_source_buffer(z.get(), out.data(), out.size(), 0);
-        if (!src || zip_file_replace(z.get(), idx, src, 0) != 0) {
-            if (src) zip_source_free(src);
-            throw FileError(file, "无法更新部件 " + part + "：" + zip_strerror(z.get()));
+        // Removed and added again rather than replaced: libzip 1.7 deflates a replaced
+        // entry at its strongest level whatever level is asked for, ten times slower on a
+        // large sheet for a few percent of size. The part moves to the package's end,
+        // which readers do not mind.
+        zip_int64_t added = -1;
+        if (!src || zip_delete(z.get(), static_cast<zip_uint64_t>(idx)) != 0 ||
+            (added = zip_file_add(z.get(), part.c_str(), src, ZIP_FL_ENC_UTF_8)) < 0 ||
+            zip_set_file_compression(z.get(), static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE,
+                                     6) != 0) {
+            if (src && added < 0) zip_source_free(src);
+            zipFailure(file, "无法更新部件 " + part, zip_get_error(z.get()));
         }
     };
     if (!patch.quotePrefixXfs.empty() || !patch.formatCodes.empty())
@@ -159,8 +234,7 @@ void patchPackage(const std::filesystem::path& file, const PackagePatch& patch) 
                                    merges == patch.merges.end() ? noMerges : merges->second);
         });
     }
-    if (zip_close(z.get()) != 0)
-        throw FileError(file, std::string("写入文件时出错：") + zip_strerror(z.get()));
+    if (zip_close(z.get()) != 0) zipFailure(file, "写入文件时出错", zip_get_error(z.get()));
     z.release();
 }
 

@@ -43,6 +43,11 @@ std::string patchTexts(std::string xml,
 // libxlsxwriter writes next. Throws std::logic_error when the part has no sheetData.
 std::string patchMergeCells(std::string xml, const std::vector<std::string>& refs);
 
+// True when the package opens, its directory agrees with its entries and every XML part
+// reads to its end and closes its root element. libxlsxwriter reports success for a
+// package whose parts a full disk cut short; this finds them.
+bool packageComplete(const std::filesystem::path& file);
+
 // Rewrites the parts concerned inside the package. Throws FileError.
 void patchPackage(const std::filesystem::path& file, const PackagePatch& patch);
 

@@ -4,10 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
-#include <map>
-#include <queue>
 
 #include "sheet/io.h"
+#include "sheet/merge_ranges.h"
 #include "sheet/xlsx/column_width.h"
 #include "sheet/xlsx/xml_stream.h"
 #include "sheet/xlsx/zip_reader.h"
@@ -456,27 +455,9 @@ private:
     }
 
     // Overlapping merges make Excel repair the file; the first one (by row) stands.
-    // The merges kept that reach the current row are column-disjoint, so one look-up in
-    // a map by first column finds any overlap: a hostile file with a million merges
-    // costs n log n, not n squared.
     void mergeRanges() {
-        std::stable_sort(m_merges.begin(), m_merges.end(),
-                         [](const Range& a, const Range& b) { return a.firstRow < b.firstRow; });
-        std::vector<Range>& out = m_ws.merges();
-        std::map<int, Range> active;         // by first column
-        using Expiry = std::pair<int, int>;  // last row, first column
-        std::priority_queue<Expiry, std::vector<Expiry>, std::greater<>> expiry;
-        for (const Range& m : m_merges) {
-            while (!expiry.empty() && expiry.top().first < m.firstRow) {
-                active.erase(expiry.top().second);
-                expiry.pop();
-            }
-            auto it = active.upper_bound(m.lastCol);
-            if (it != active.begin() && std::prev(it)->second.lastCol >= m.firstCol) continue;
-            active.emplace(m.firstCol, m);
-            expiry.emplace(m.lastRow, m.firstCol);
-            out.push_back(m);
-        }
+        addMergesKeepingFirst(m_ws, std::move(m_merges));
+        m_merges.clear();
     }
 
     Worksheet& m_ws;

@@ -87,7 +87,9 @@ public:
     void end(std::string_view name) override {
         if (name == "si") {
             unescapeOoxmlInPlace(m_buf);
-            m_out.push_back(m_pool.intern(m_buf));
+            // The table's texts are distinct already; looking each up would cost more than
+            // parsing it when nearly every row has a text of its own.
+            m_out.push_back(m_pool.add(m_buf));
         } else if (name == "t") {
             m_inT = false;
         } else if (name == "rPh") {

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "sheet/io.h"
+#include "sheet/replace_file.h"
 #include "sheet/text_util.h"
 #include "sheet/xlsx/package_patch.h"
 
@@ -101,6 +102,10 @@ public:
         // writer walking rows in order wants. Merges, which it cannot take, are patched in.
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
+        // Its scratch files on the output's disk: a disk too full for them is then too
+        // full for the probe that finds out why the package came out short.
+        std::string scratch = utf8Path(m_file.parent_path().empty() ? "." : m_file.parent_path());
+        options.tmpdir = scratch.data();
         std::string path = utf8Path(m_file);
         m_wb.reset(workbook_new_opt(path.c_str(), &options));
         if (!m_wb) throw FileError(m_file, "无法创建 .xlsx 工作簿（内存不足）");
@@ -112,6 +117,7 @@ public:
         m_patch.date1904 = m_book.date1904;
         lxw_error err = workbook_close(m_wb.release());
         if (err != LXW_NO_ERROR) fail("保存工作簿", err);
+        if (!packageComplete(m_file)) fail("保存工作簿", LXW_ERROR_ZIP_CLOSE);
         patchPackage(m_file, m_patch);
     }
 
@@ -122,7 +128,46 @@ private:
     }
 
     [[noreturn]] void fail(const std::string& what, lxw_error err) const {
-        throw FileError(m_file, "写入 .xlsx 失败（" + what + "）：" + lxw_strerror(err));
+        // libxlsxwriter's own texts are English and name no cause the user can act on.
+        if (isFileError(err))
+            if (auto why = probeWriteFailure(m_file))
+                throw FileError(m_file, "无法写入文件：" + why->text, why->code);
+        throw FileError(m_file, "写入 .xlsx 失败（" + what + "）：" + describe(err));
+    }
+
+    static bool isFileError(lxw_error err) {
+        switch (err) {
+            case LXW_ERROR_CREATING_XLSX_FILE:
+            case LXW_ERROR_CREATING_TMPFILE:
+            case LXW_ERROR_READING_TMPFILE:
+            case LXW_ERROR_ZIP_FILE_OPERATION:
+            case LXW_ERROR_ZIP_FILE_ADD:
+            case LXW_ERROR_ZIP_CLOSE:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    static std::string describe(lxw_error err) {
+        switch (err) {
+            case LXW_ERROR_MEMORY_MALLOC_FAILED:
+                return "内存不足";
+            case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED:
+            case LXW_ERROR_INVALID_SHEETNAME_CHARACTER:
+            case LXW_ERROR_SHEETNAME_START_END_APOSTROPHE:
+            case LXW_ERROR_SHEETNAME_ALREADY_USED:
+                return "工作表名称无效或重复";
+            case LXW_ERROR_32_STRING_LENGTH_EXCEEDED:
+            case LXW_ERROR_128_STRING_LENGTH_EXCEEDED:
+            case LXW_ERROR_255_STRING_LENGTH_EXCEEDED:
+            case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+                return "文本超过 Excel 允许的长度";
+            case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+                return "超出工作表的行列范围";
+            default:
+                return isFileError(err) ? "文件未能完整写入" : "无法写入此内容";
+        }
     }
     void check(lxw_error err, const std::string& what) const {
         if (err != LXW_NO_ERROR) fail(what, err);
@@ -369,6 +414,10 @@ private:
         footer.margin = p.marginFooter;
         check(worksheet_set_footer_opt(ws, headerFooterText(p.footer, index).c_str(), &footer),
               "页脚");
+        // The options take only margins above zero; a layout printed to the paper's edge
+        // asks for zero, which the worksheet fields carry.
+        if (p.marginHeader >= 0) ws->margin_header = p.marginHeader;
+        if (p.marginFooter >= 0) ws->margin_footer = p.marginFooter;
         if (p.printArea) {
             const Range& r = *p.printArea;
             check(worksheet_print_area(ws, r.firstRow - 1, static_cast<lxw_col_t>(r.firstCol - 1),

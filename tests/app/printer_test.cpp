@@ -34,8 +34,8 @@ TEST(QtPrinter, PrintsPlainTextWithItsChineseCharactersIntact) {
     EXPECT_TRUE(bytes.contains("CJKsc") || bytes.contains("SimSun")) << "font not embedded as SC";
 
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty())
-        GTEST_SKIP() << "pdftotext (poppler-utils) missing; text not read back";
+    ASSERT_FALSE(pdftotext.isEmpty())
+        << "pdftotext is missing (poppler-utils, which scripts/bootstrap.sh installs)";
     QProcess p;
     p.start(pdftotext, {pdf, QStringLiteral("-")});
     ASSERT_TRUE(p.waitForFinished(30000));

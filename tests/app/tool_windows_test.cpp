@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +14,8 @@
 #include "app/designed_window.h"
 #include "app/launcher.h"
 #include "app/window_manager.h"
+#include "frame/fs_util.h"
+#include "frame/resume.h"
 #include "stocktake_edt/edt_window.h"
 #include "support/harness.h"
 
@@ -397,6 +400,34 @@ TEST_F(ToolWindows, ClosingAWindowWhileItsStepRunsWaitsForTheStep) {
     EXPECT_EQ(windows.window(WindowKind::Edt), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
+}
+
+TEST_F(ToolWindows, ContextMenuContinuesTodaysFolderOfTheSelectedStore) {
+    for (WindowKind kind : {WindowKind::Edt, WindowKind::Xr, WindowKind::CountSheet}) {
+        ToolWindowWidget* w = windows.show(kind);
+        SCOPED_TRACE(w->objectName().toStdString());
+        const std::filesystem::path folder =
+            h.drive() / frame::pathFromUtf8(frame::storeFolderName(kind, "松林店", h.clock.now()));
+        QMenu* menu = w->buildContextMenu();
+        ASSERT_EQ(menu->actions().size(), 1);
+        QAction* resume = menu->actions().front();
+        EXPECT_EQ(resume->text(), q("继续今天的盘点"));
+        EXPECT_FALSE(resume->isEnabled());
+        delete menu;
+
+        std::filesystem::create_directories(folder);
+        menu = w->buildContextMenu();
+        resume = menu->actions().front();
+        EXPECT_TRUE(resume->isEnabled());
+        resume->trigger();
+        EXPECT_EQ(w->model().store().folderPath, folder);
+        EXPECT_EQ(
+            control<QListWidget>(w, kind == WindowKind::Edt ? "运行日志记录显示" : "日志显示框")
+                ->count(),
+            static_cast<int>(w->model().runLog().lines().size()));
+        delete menu;
+        std::filesystem::remove_all(folder);  // the stocktaking windows share folder names
+    }
 }
 
 TEST_F(ToolWindows, ClosingTheLauncherLeavesToolWindowsOpen) {

@@ -67,10 +67,6 @@ else:
 
 }  // namespace
 
-XlsFile xls(fs::path path, Rows rows) {
-    return XlsFile{std::move(path), {XlsSheet{"Sheet1", std::move(rows)}}, 0};
-}
-
 std::string jsonRows(const Rows& rows) {
     std::string json = "[";
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -79,6 +75,10 @@ std::string jsonRows(const Rows& rows) {
         json += "]";
     }
     return json + "]";
+}
+
+XlsFile xls(fs::path path, Rows rows) {
+    return XlsFile{std::move(path), {XlsSheet{"Sheet1", std::move(rows)}}, 0};
 }
 
 void writeXls(const std::vector<XlsFile>& files) {
@@ -100,6 +100,22 @@ void writeXls(const std::vector<XlsFile>& files) {
     const fs::path spec = dir / "fixtures.json";
     std::ofstream(spec, std::ios::binary) << json;
     const PyResult r = runPython(kWriteScript, {spec.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+}
+
+void writeXlsx(const fs::path& path, const Rows& rows) {
+    TempDir dir;
+    const fs::path spec = dir / "rows.json";
+    std::ofstream(spec, std::ios::binary) << jsonRows(rows);
+    const PyResult r = runPython(R"(
+import json, sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+for row in json.load(open(sys.argv[1], encoding='utf-8')):
+    ws.append(row)
+wb.save(sys.argv[2])
+)",
+                                 {spec.string(), frame::pathToUtf8(path)});
     ASSERT_EQ(r.exitCode, 0) << r.out;
 }
 

@@ -40,6 +40,8 @@ std::string jsonRows(const Rows& rows);
 
 // Writes every file with xlwt in one python run; fails the test when python does.
 void writeXls(const std::vector<XlsFile>& files);
+// Writes a one-sheet .xlsx workbook with openpyxl.
+void writeXlsx(const std::filesystem::path& path, const Rows& rows);
 
 // The sheet's values as xlrd reads an .xls or openpyxl an .xlsx: one line a row, cells
 // "s:text", "n:number" or "-" (empty), separated by " | ".

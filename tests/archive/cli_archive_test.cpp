@@ -20,8 +20,8 @@ struct CliRun {
     std::string out;
 };
 
-CliRun runCli(const TempDir& dir, const std::string& buttons) {
-    const std::string cmd = std::string("'") + TANDOREL_CLI + "' archive " + buttons +
+CliRun runCli(const TempDir& dir, const std::string& buttons, const std::string& more = "") {
+    const std::string cmd = std::string("'") + TANDOREL_CLI + "' archive " + buttons + more +
                             " --store 松林店 --drive-d '" + (dir / "D").string() + "' --desktop '" +
                             (dir / "Desktop").string() + "' --now '2024-05-03 14:07:09' 2>&1";
     CliRun run;
@@ -80,13 +80,45 @@ TEST(ArchiveCli, FolderThenEveryStepOverTheExports) {
               "s:B01 | s:W1 | s:毛巾\n");
     EXPECT_EQ(dumpValues(at("系统导出/预盘单/预盘单入库单.xls")),
               "s:单据号 | s:货号\ns:PI-1 | s:R1\n");
+    // The product exports of step 6; the shelf table is step 5's. Each table step asks
+    // whether to print.
+    std::vector<Cell> hq(20), hq2(20), hqHeader(20), combo(17), comboHeader(17);
+    hqHeader[1] = S("货号");
+    hq[1] = S("C1");
+    hq[3] = S("可乐");
+    hq2[1] = S("C2");
+    comboHeader[16] = S("货号");
+    combo[16] = S("C1");
+    combo[6] = S("6901234567892");
+    writeXls({
+        xls(at("系统导出/商品信息.xls"), {hqHeader, hq, hq2}),
+        xls(at("系统导出/门店商品信息.xls"), {{_, _, _, _, _, S("货号"), S("售价")},
+                                              {_, _, _, _, _, S("C1"), S("3.5")},
+                                              {_, _, _, _, _, S("W1"), S("9")}}),
+        xls(at("系统导出/组合商品查询.xls"), {comboHeader, combo}),
+        xls(at("系统导出/商品档案（翻译）.xls"), {{_, _, S("货号"), _, S("英文名称")}}),
+    });
+    CliRun third = runCli(dir, "6 7 8", " --answer no --answer no --answer no");
+    ASSERT_EQ(third.exitCode, 0) << third.out;
+    for (const char* line :
+         {"] 警告：货号 C2 在门店商品档案表中未找到",
+          "] 警告：货号 W1 在商品信息（总部）表中未找到", "] 共生成 1 条商品记录",
+          "] 门店查找档案商品表格生成完成！", "] 店长核对商品供应商表格生成完成！"})
+        EXPECT_NE(third.out.find(line), std::string::npos) << line << "\n" << third.out;
+    // A code with letters never finds a big barcode: the map holds digits only.
+    EXPECT_NE(third.out.find("] 警告：货号 C1 在组合关系文件中未找到大条码"), std::string::npos);
+    EXPECT_EQ(dumpValues(at("系统导出/预盘单/预盘单大条码.xls")), "s:行号 | s:货号\n");
+    EXPECT_TRUE(
+        dumpValues(at("处理结果/店长核对商品供应商.xlsx"))
+            .ends_with("n:1 | s:A01/B01 | s:C1 | s:可乐 | - | n:3.5 | - | - | - | - | - | -\n"));
+
     // One block per completed step in the log file: step 1's and five from this run.
     const std::string log = frame::readTextFile(at("处理结果/Doruzivivurir运行日志结果.txt"));
     size_t blocks = 0;
     for (size_t p = log.find("] 当前日期："); p != std::string::npos;
          p = log.find("] 当前日期：", p + 1))
         ++blocks;
-    EXPECT_EQ(blocks, 4u + 5u) << log;  // run 1: steps 1, 2, 3 and 5; run 2: all five
+    EXPECT_EQ(blocks, 4u + 5u + 3u) << log;  // run 1: steps 1, 2, 3 and 5; then all
 }
 
 }  // namespace

@@ -71,6 +71,19 @@ else:
             print(' | '.join(out))
 )";
 
+// The header cell's look in an .xls: bold, fill colour and font colour ("auto" when the
+// font has none of its own), as xlrd reads them. argv: path, row, column (0-based).
+const char* kXlsHeaderLook = R"(
+import sys, xlrd
+wb = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+ws = wb.sheet_by_index(0)
+xf = wb.xf_list[ws.cell_xf_index(int(sys.argv[2]), int(sys.argv[3]))]
+font = wb.font_list[xf.font_index]
+colour = 'auto' if font.colour_index == 0x7FFF else wb.colour_map.get(font.colour_index)
+print(bool(font.bold), wb.colour_map.get(xf.background.pattern_colour_index), colour,
+      xf.alignment.hor_align)
+)";
+
 // One product row: 货号, 品名, 售价, 进价, 批发价, 主供应商名称, 经营方式.
 std::vector<Cell> product(const std::string& code, const std::string& supplier = "",
                           const std::string& retail = "3.5", const std::string& cost = "2.8") {
@@ -93,6 +106,12 @@ protected:
     void writeTable(const Rows& rows) {
         const PyResult r = runPython(kWriteProductTable, {table().string(), jsonRows(rows)});
         ASSERT_EQ(r.exitCode, 0) << r.out;
+    }
+    std::string headerLook(const fs::path& file, int row, int col) {
+        const PyResult r =
+            runPython(kXlsHeaderLook, {file.string(), std::to_string(row), std::to_string(col)});
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        return r.out;
     }
     std::string dump(const fs::path& file) {
         const PyResult r = runPython(kDumpAll, {file.string()});
@@ -153,6 +172,13 @@ TEST_F(UploadSteps, SupplierDataGetsModeBasedCodes) {
         "s:S6 | s:庚无模式 | s:张 | s:13800000000 | s:路 | - | - | - | s:9999\n");
     EXPECT_TRUE(logged("警告：供应商名称 '甲代销' 在供应商表中重复"));
     EXPECT_TRUE(logged("生成新编码：经营方式为空，使用默认编码 9999"));
+    // The 新编码 header is dressed like the sheet's own headers, black font included.
+    EXPECT_EQ(
+        check("import sys, openpyxl\n"
+              "c = openpyxl.load_workbook(sys.argv[1])['Sheet2']['I1']\n"
+              "print(c.font.b, c.font.color.rgb, c.fill.fgColor.rgb, c.alignment.horizontal)\n",
+              upload("供应商资料.xlsx")),
+        "True FF000000 FFFFC000 center\n");
     ASSERT_EQ(h.printer.workbooks.size(), 1u);
     EXPECT_EQ(h.printer.workbooks[0], upload("供应商资料.xlsx"));
     EXPECT_EQ(h.dialogs.last().title, "打印");
@@ -216,6 +242,10 @@ TEST_F(UploadSteps, CombinationRelationsAndPackList) {
     EXPECT_TRUE(logged("警告：成分商品货号 4321 在组合商品查询表中未找到匹配的组合关系"));
     EXPECT_EQ(dump(sub("系统导出/预盘单/预盘单大条码2.xls")),
               "== Sheet1\ns:行号 | s:货号\nn:1#@ | s:69000001#@\n");
+    // Upload headers are filled, bold and centred; their font keeps the automatic colour.
+    for (const fs::path& file :
+         {upload("商品（组合关系）.xls"), sub("系统导出/预盘单/预盘单大条码2.xls")})
+        EXPECT_EQ(headerLook(file, 0, 1), "True (255, 192, 0) auto 2\n") << file;
     EXPECT_EQ(h.dialogs.last().title, "处理完成");
 }
 

@@ -98,9 +98,11 @@ TEST(Cli, EveryWindowStartsWithItsOwnLines) {
         {"xr",
          {kT + "Corvelle-星锐 盘点表格处理管理系统 启动完成",
           kT + "请选择门店并点击生成盘点文件夹按钮开始"}},
+        // The count-sheet window reports its engine clean-up whenever it closes, and the
+        // runner closes the window when its buttons are done.
         {"countsheet",
          {kT + "Corvelle-星锐 盘点表格处理管理系统 启动完成",
-          kT + "请选择门店并点击生成处理文件夹按钮开始"}},
+          kT + "请选择门店并点击生成处理文件夹按钮开始", kT + "已清理Excel应用程序对象"}},
         {"archive",
          {kT + "选择预设门店：松林店", kT + "程序已启动，请选择门店并点击生成按钮",
           kT + "提示：请按顺序执行各个步骤（1-8步）", kT + std::string(42, '=')}},
@@ -169,10 +171,6 @@ protected:
     void SetUp() override {
         fs::create_directory(drive);
         fs::create_directory(desktop);
-        CliRun probe = step1({"--store", "松林店", "--answer", "no"});
-        if (probe.exitCode == 4) GTEST_SKIP() << "E店通 step 1 is not wired in this build";
-        fs::remove_all(drive);
-        fs::create_directory(drive);
     }
     TempDir temp;
     fs::path drive = temp / "D", desktop = temp / "Desktop";
@@ -203,7 +201,7 @@ TEST_F(CliStepOne, StopsWhenTheAnswersRunOut) {
 TEST_F(CliStepOne, UnsafeStoreNameTouchesNothing) {
     for (const char* name : {"../逃逸", "a:b", ".."}) {
         CliRun r = step1({"--custom-store", name});
-        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.exitCode, 5) << "a refused step" << r.err;
         EXPECT_NE(r.out.find("box warning ok \"输入错误\"\n  门店名称不能用作文件夹名称！\n"),
                   std::string::npos)
             << r.out;
@@ -211,6 +209,50 @@ TEST_F(CliStepOne, UnsafeStoreNameTouchesNothing) {
         EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 2)
             << "nothing beside drive D either";
     }
+}
+
+// `sheet pdf` runs its PDF writer as a program of its own; the workbook comes from
+// openpyxl, the pages are read back with poppler's pdftotext where it is installed.
+TEST(Cli, SheetPdfPrintsTheChosenSheet) {
+    TANDOREL_REQUIRE_PY("openpyxl");
+    TempDir d;
+    const fs::path in = d / "两页.xlsx", out = d / "第二页.pdf";
+    auto py = runPython(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+wb.active.title = "首页"
+wb.active["A1"] = "首页内容"
+ws = wb.create_sheet("盘点表")
+for r in range(1, 121):
+    ws.cell(r, 1, "货号%d" % r)
+ws.print_title_rows = "1:1"
+wb.save(sys.argv[1])
+)",
+                        {in.string()});
+    ASSERT_EQ(py.exitCode, 0) << py.out;
+
+    CliRun r = cli({"sheet", "pdf", in.string(), out.string(), "--sheet", "盘点表"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(fs::exists(out));
+    const auto text = runPython(R"(
+import subprocess, sys
+try:
+    print(subprocess.run(["pdftotext", sys.argv[1], "-"], capture_output=True, text=True).stdout)
+except FileNotFoundError:
+    print("no pdftotext")
+)",
+                                {out.string()});
+    if (text.out.find("no pdftotext") == std::string::npos) {
+        EXPECT_NE(text.out.find("货号120"), std::string::npos) << text.out;
+        EXPECT_EQ(text.out.find("首页内容"), std::string::npos);
+        EXPECT_NE(text.out.find("\f货号1\n"), std::string::npos) << "title row on page 2";
+    }
+
+    CliRun missing = cli({"sheet", "pdf", in.string(), (d / "x.pdf").string(), "--sheet", "没有"});
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_NE(missing.err.find("没有"), std::string::npos) << missing.err;
+    EXPECT_FALSE(fs::exists(d / "x.pdf"));
+    EXPECT_EQ(cli({"sheet", "pdf", in.string()}).exitCode, 2);
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST_F(CountSheetWindowTest, ConvertsEveryDetailExportAsDisplayed) {
     writeExport(source("库存盘点单明细A.XLS"), 3);   // extension in capitals is still .xls
     writeExport(source("库存盘点单明细B.xlsx"), 3);  // not .xls: ignored without a line
     writeExport(source("盘点单明细C.xls"), 3);       // wrong name: skipped with a line
-    std::ofstream(source("库存盘点单明细D.xls")) << "货号\t品名\r\n";  // not a workbook
+    std::ofstream(source("库存盘点单明细D.xls")) << "%PDF-1.4\n%\xE2\xE3\n";  // a PDF, not a sheet
     // A stale result of an earlier run is replaced.
     std::ofstream(output("库存盘点单明细001.txt")) << "old";
 
@@ -185,7 +185,8 @@ TEST_F(CountSheetWindowTest, ConvertsEveryDetailExportAsDisplayed) {
               fileLines);
     // Listing order: 库 (U+5E93) sorts before 盘 (U+76D8).
     EXPECT_LT(at("找到文件：库存盘点单明细D.xls"), at("处理失败文件：库存盘点单明细D.xls"));
-    EXPECT_LT(at("处理失败文件：库存盘点单明细D.xls"), at("跳过不符合命名规则的文件：盘点单明细C.xls"));
+    EXPECT_LT(at("处理失败文件：库存盘点单明细D.xls"),
+              at("跳过不符合命名规则的文件：盘点单明细C.xls"));
     EXPECT_NE(at("处理完成！成功：2个，失败：1个"), static_cast<long>(log.size()));
     EXPECT_EQ(at("找到文件：库存盘点单明细B.xlsx"), static_cast<long>(log.size()));
 
@@ -230,7 +231,7 @@ TEST_F(CountSheetWindowTest, RefusalsAndFailures) {
 
     // Only failing files end like no file at all, with the counts in the log.
     makeStoreFolder();
-    std::ofstream(source("库存盘点单明细X.xls")) << "not a workbook";
+    std::ofstream(source("库存盘点单明细X.xls")) << "%PDF-1.4\n%\xE2\xE3\n";
     press("2");
     EXPECT_EQ(h.dialogs.last().title, "提示");
     EXPECT_EQ(h.dialogs.last().text,
@@ -280,6 +281,36 @@ TEST_F(CountSheetWindowTest, BackOfficeOpensTheLoginPage) {
     EXPECT_EQ(h.dialogs.last().text, "打开星锐后台失败：\r\nno browser");
     EXPECT_EQ(logTexts().back(), "打开星锐后台失败：no browser");
     EXPECT_EQ(window.status().text(), "打开星锐后台失败");
+}
+
+// The headless runner: step 1 and 2 in one run, then a later run that continues in
+// today's folder (after the user dropped an export into it) and converts it.
+TEST(CountSheetCli, FolderThenConversionInALaterRun) {
+    TempDir dir;
+    const fs::path drive = dir / "D";
+    fs::create_directories(drive);
+    const std::string common = " --store 松林店 --drive-d '" + drive.string() + "' --desktop '" +
+                               (dir / "Desktop").string() + "' --now '2024-05-03 14:07:09'";
+    const std::string cli = std::string("'") + TANDOREL_CLI + "' countsheet ";
+    PyResult first = runCommand(cli + "1 2" + common + " --answer no 2>&1");
+    ASSERT_EQ(first.exitCode, 0) << first.out;
+    EXPECT_NE(first.out.find("未找到任何.xls文件进行处理！"), std::string::npos) << first.out;
+
+    const fs::path store =
+        drive / frame::pathFromUtf8("松林店2024-05-03星锐库存盘点单处理上传E店通");
+    const PyResult made = runPython(
+        kWriteExport,
+        {(store / frame::pathFromUtf8("系统导出/星锐库存盘点单/库存盘点单明细7.xls")).string(), "5",
+         "1"});
+    ASSERT_EQ(made.exitCode, 0) << made.out;
+    PyResult second = runCommand(cli + "--resume 2" + common + " --answer no 2>&1");
+    ASSERT_EQ(second.exitCode, 0) << second.out;
+    EXPECT_NE(second.out.find("成功处理文件：库存盘点单明细7.xls"), std::string::npos)
+        << second.out;
+    const PyResult text = runPython(
+        kExpectText,
+        {(store / frame::pathFromUtf8("处理结果/待上传E店通/库存盘点单明细7.txt")).string(), "5"});
+    EXPECT_EQ(text.exitCode, 0) << text.out;
 }
 
 }  // namespace

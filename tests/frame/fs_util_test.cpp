@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 
+#include "support/ordinary_user.h"
 #include "support/python.h"
 
 namespace tandorel::frame {
@@ -78,7 +79,7 @@ TEST(FsUtil, ListsInOneOrderWhateverTheCreationOrder) {
     EXPECT_THROW(listFolder(dir / "missing", EntryKind::Files), std::exception);
 }
 
-TEST(FsUtil, CreatesCopiesAndRemovesReadOnlyTrees) {
+TEST(FsUtil, CreatesCopiesAndRemovesTrees) {
     test::TempDir dir;
     fs::path top = dir / "松林店 2024-05-03 盘点";
     EXPECT_TRUE(createFolder(top));
@@ -96,11 +97,29 @@ TEST(FsUtil, CreatesCopiesAndRemovesReadOnlyTrees) {
     in >> text;
     EXPECT_EQ(text, "x") << "copy replaces the target";
 
-    fs::permissions(inner / "x.txt", fs::perms::owner_read, fs::perm_options::replace);
-    fs::permissions(inner, fs::perms::owner_read | fs::perms::owner_exec,
-                    fs::perm_options::replace);
     removeTree(top);
     EXPECT_FALSE(fs::exists(top));
+}
+
+// A folder the user may not write to would stop a plain recursive removal half-way.
+TEST(FsUtil, RemovesTreesWithReadOnlyFolders) {
+    test::TempDir dir;
+    std::string failure = test::runAsOrdinaryUser(dir.path(), [&]() -> std::string {
+        fs::path top = dir / "松林店 2024-05-03 盘点";
+        fs::path inner = top / "处理结果";
+        createFolder(top);
+        createFolder(inner);
+        touch(inner / "x.txt");
+        fs::permissions(inner / "x.txt", fs::perms::owner_read, fs::perm_options::replace);
+        fs::permissions(inner, fs::perms::owner_read | fs::perms::owner_exec,
+                        fs::perm_options::replace);
+        std::error_code ec;
+        if (fs::remove(inner / "x.txt", ec) || !ec)
+            return "the read-only folder let its file be removed: the case proves nothing";
+        removeTree(top);
+        return fs::exists(top) ? "the tree is still there" : "";
+    });
+    EXPECT_EQ(failure, "");
 }
 
 TEST(FsUtil, DisplayPathUsesTheNativeSeparator) {

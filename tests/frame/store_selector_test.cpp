@@ -176,6 +176,23 @@ TEST(StoreSelector, TakesTheStoreNameOrRefuses) {
          {"E 错误：未选择门店"},
          "提示",
          "请选择门店！"},
+        // An emptied selector names no store, as little as an empty custom name does.
+        {"edt typed blank text",
+         Kind::Edt,
+         Input::Type,
+         "  ",
+         std::nullopt,
+         {"E 未选择门店"},
+         "提示",
+         "请选择门店！"},
+        {"xr typed empty text",
+         Kind::Xr,
+         Input::Type,
+         "",
+         std::nullopt,
+         {"E 错误：未选择门店"},
+         "提示",
+         "请选择门店！"},
     };
     for (const auto& c : cases) {
         Fixture f(c.kind);
@@ -212,8 +229,12 @@ TEST(StoreSelector, TakesTheStoreNameOrRefuses) {
 }
 
 TEST(StoreSelector, RefusesNamesThatCannotBeAFolderName) {
-    const char* unsafe[] = {"..",  ".",   "a/b", "a\\b", "C:",   "a*",    "a?",  "a\"b",
-                            "a<b", "a>b", "a|b", "a\tb", "a\nb", "a\x7F", "\x1F"};
+    // Format characters count as control characters: U+202E shows the folder name
+    // reversed, U+200B and U+FEFF are invisible.
+    const char* unsafe[] = {
+        "..",   ".",     "a/b",  "a\\b",         "C:",           "a*",
+        "a?",   "a\"b",  "a<b",  "a>b",          "a|b",          "a\tb",
+        "a\nb", "a\x7F", "\x1F", "店\u202E.exe", "松\u200B林店", "\uFEFF松林店"};
     for (const char* name : unsafe) {
         EXPECT_FALSE(StoreSelector::isSafeFolderName(name)) << name;
         for (Kind kind : {Kind::Edt, Kind::Xr, Kind::Archive}) {

@@ -48,7 +48,6 @@ TEST(TextFile, WritesAppendsAndReadsBack) {
 }
 
 TEST(TextFile, PythonReadsOurFileAsGbk) {
-    if (!std::filesystem::exists(test::kPython)) GTEST_SKIP() << "no /usr/bin/python3";
     test::TempDir dir;
     auto f = dir / "a.txt";
     writeTextFile(f, joinLines({"盘点差异", "石桥店 2024-05-03 盘点"}));

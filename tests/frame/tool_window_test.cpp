@@ -56,7 +56,11 @@ TEST(ToolWindow, AButtonPressedWhileAStepRunsIsIgnored) {
     TwoStepWindow w(h.session);
     std::vector<std::string> ran;
     // The GUI delivers clicks while a step lets events run; the second step must wait.
-    w.processEvents = [&] { EXPECT_FALSE(w.press("第二")); };
+    int clicksWhileBusy = 0;
+    w.processEvents = [&] {
+        ++clicksWhileBusy;
+        EXPECT_FALSE(w.press("第二"));
+    };
     w.wire("第一", [&] {
         ran.push_back("第一 start");
         EXPECT_TRUE(w.busy());
@@ -66,6 +70,7 @@ TEST(ToolWindow, AButtonPressedWhileAStepRunsIsIgnored) {
     });
     w.wire("第二", [&] { ran.push_back("第二"); });
     EXPECT_TRUE(w.press("第一"));
+    EXPECT_GT(clicksWhileBusy, 0) << "the step never let events run, so nothing was tried";
     EXPECT_FALSE(w.busy());
     w.processEvents = nullptr;
     EXPECT_TRUE(w.press("第二"));

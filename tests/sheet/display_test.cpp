@@ -1,7 +1,8 @@
 // Displayed cell text. Expected texts: Excel's General in a standard-width column as
 // the behaviour notes record it (KB 65903 and Excel captures), and the corpus's format
 // workbooks, whose first column holds the text Excel's TEXT() gave for the code and
-// value beside it. Narrow columns follow our documented width estimate.
+// value beside it. Narrow columns: relations that hold in Excel, and labelled pins where
+// only our width estimate decides.
 #include "sheet/display.h"
 
 #include <gtest/gtest.h>
@@ -31,19 +32,29 @@ TEST(DisplayText, GeneralInAStandardColumnAsExcelShowsIt) {
     EXPECT_EQ(shown(6901234567890, "General", 30), "6.90123E+12");
 }
 
-TEST(DisplayText, NarrowColumnsShortenGeneralAndHashOtherFormats) {
+// What holds in Excel whatever the font: a text as many digits wide as the column fits,
+// a wide character takes two digit widths, and a number under a format that does not fit
+// shows '#' across the column, never a cut number.
+TEST(DisplayText, NarrowColumnsShowTheWholeTextOrHashes) {
+    EXPECT_EQ(shown(1234.5, "#,##0.00"), "1,234.50");
+    EXPECT_EQ(shown(1234567.89, "#,##0.00"), "########");
+    EXPECT_EQ(shown(1234567.89, "#,##0.00", 12), "1,234,567.89");
+    EXPECT_EQ(shown(123456, "0", 6), "123456");
+    EXPECT_EQ(shown(123456, "0", 3), "###");
+    EXPECT_EQ(shown(45415, "yyyy-mm-dd"), "2024-05-03");
+    // Twelve digit widths: four digits, three digits, three wide characters.
+    EXPECT_EQ(shown(45415, "yyyy\"年\"m\"月\"d\"日\""), "########");
+    EXPECT_EQ(shown(45415, "yyyy\"年\"m\"月\"d\"日\"", 12), "2024年5月3日");
+}
+
+// Regression pins: how General shortens in a column narrower than its 11 characters
+// follows our width estimate (thin punctuation as half a digit), not a measurement in
+// Excel. A change here is a change of the estimate, to be made on purpose.
+TEST(DisplayText, NarrowGeneralPins) {
     EXPECT_EQ(shown(123.456, "General", 5), "123.46");
     EXPECT_EQ(shown(-123.456, "General", 5), "-123.5");
     EXPECT_EQ(shown(123456789, "General", 5), "1E+08");
     EXPECT_EQ(shown(123456789, "General", 2), "##");
-    EXPECT_EQ(shown(1234.5, "#,##0.00"), "1,234.50");
-    EXPECT_EQ(shown(1234567.89, "#,##0.00"), "########");
-    EXPECT_EQ(shown(1234567.89, "#,##0.00", 12), "1,234,567.89");
-    EXPECT_EQ(shown(123456, "0", 3), "###");
-    EXPECT_EQ(shown(45415, "yyyy-mm-dd"), "2024-05-03");
-    // Wide characters take two digit widths.
-    EXPECT_EQ(shown(45415, "yyyy\"年\"m\"月\"d\"日\""), "########");
-    EXPECT_EQ(shown(45415, "yyyy\"年\"m\"月\"d\"日\"", 12), "2024年5月3日");
 }
 
 TEST(DisplayText, DatesExcelCannotShowFillTheCell) {
@@ -96,7 +107,7 @@ TEST(DisplayText, CellUsesItsStyleColumnWidthMergeAndDateSystem) {
     EXPECT_EQ(displayText(ws, 5, 1), "  abc ");
 }
 
-// Reads the corpus's format workbooks once our .xlsx reader can: each Tests row holds
+// The corpus's format workbooks: each Tests row holds
 // Excel's TEXT(value, code) in A, the code in B and the value in C.
 TEST(DisplayCorpus, FormatWorkbooksMatchTheTextsExcelStored) {
     const std::filesystem::path dir = std::filesystem::path(TANDOREL_CORPUS_DIR) / "xlsx";
@@ -106,8 +117,6 @@ TEST(DisplayCorpus, FormatWorkbooksMatchTheTextsExcelStored) {
         try {
             book = openWorkbook(dir / name);
         } catch (const FileError& e) {
-            if (e.reason().starts_with("暂不支持"))
-                GTEST_SKIP() << "no .xlsx reader yet: " << e.what();
             FAIL() << e.what();
         }
         const Worksheet* ws = book->sheetByName("Tests");

@@ -268,8 +268,6 @@ TEST(DateFormat, DatesExcelCannotShowFillWithHashes) {
 TEST(BuiltinFormats, IdsAndCodes) {
     EXPECT_EQ(builtinFormat(0), "General");
     EXPECT_EQ(builtinFormat(4), "#,##0.00");
-    EXPECT_EQ(builtinFormat(14), "m/d/yyyy");
-    EXPECT_EQ(builtinFormat(31), "yyyy\"年\"m\"月\"d\"日\"");
     EXPECT_EQ(builtinFormat(46), "[h]:mm:ss");
     EXPECT_EQ(builtinFormat(49), "@");
     EXPECT_EQ(builtinFormat(23), "");
@@ -277,7 +275,37 @@ TEST(BuiltinFormats, IdsAndCodes) {
     EXPECT_EQ(builtinFormatId("0.00"), 2);
     EXPECT_EQ(builtinFormatId("GENERAL"), 0);
     EXPECT_EQ(builtinFormatId("m\"月\"d\"日\""), 28);
+    EXPECT_EQ(builtinFormatId("yyyy/m/d"), 14);
     EXPECT_EQ(builtinFormatId("yyyy-mm-dd"), std::nullopt);
+    // A writer may use only the ids that every Excel language shows alike.
+    EXPECT_EQ(portableBuiltinFormatId("0.00"), 2);
+    EXPECT_EQ(portableBuiltinFormatId("h:mm"), 20);
+    EXPECT_EQ(portableBuiltinFormatId("yyyy/m/d"), std::nullopt);
+    EXPECT_EQ(portableBuiltinFormatId(builtinFormat(7)), std::nullopt);
+}
+
+// What a Chinese Excel shows under its language-dependent ids, for 2024-05-03 18:00
+// (serial 45415.75) and for 1234.5 / -1234.5.
+TEST(BuiltinFormats, LanguageDependentIdsShowAsInChineseExcel) {
+    const struct {
+        int id;
+        double value;
+        const char* shown;
+    } cases[] = {
+        {14, 45415.75, "2024/5/3"},    {22, 45415.75, "2024/5/3 18:00"},
+        {27, 45415.75, "2024年5月"},   {28, 45415.75, "5月3日"},
+        {30, 45415.75, "5-3-24"},      {31, 45415.75, "2024年5月3日"},
+        {32, 45415.75, "18时00分"},    {33, 45415.75, "18时00分00秒"},
+        {34, 45415.75, "下午6时00分"}, {35, 45415.75, "下午6时00分00秒"},
+        {36, 45415.75, "2024年5月"},   {50, 45415.75, "2024年5月"},
+        {54, 45415.75, "5月3日"},      {55, 45415.75, "下午6时00分"},
+        {57, 45415.75, "2024年5月"},   {58, 45415.75, "5月3日"},
+        {5, 1234.5, "¥1,235"},         {5, -1234.5, "¥-1,235"},
+        {6, -1234.5, "¥-1,235"},       {7, 1234.5, "¥1,234.50"},
+        {8, -1234.5, "¥-1,234.50"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatValue(Value::num(c.value), builtinFormat(c.id)), c.shown) << "id " << c.id;
 }
 
 TEST(BuiltinFormats, DateIdsAreDatesAndOthersAreNot) {

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "sheet/font_metrics.h"
+#include "sheet/page_layout.h"
+
 namespace tandorel::sheet {
 namespace {
 
@@ -347,31 +350,45 @@ TEST(FormatTest, MergeKeepsTheTopLeftValue) {
 
 // ---- auto-fit ---------------------------------------------------------------------------
 
-TEST(AutoFitTest, WidthEstimates) {
+// Excel measures glyphs we do not have, so widths are checked by relations that hold in
+// Excel: a column of width n shows n digits, a Han character takes two digit widths, the
+// longest line sets the width, a bigger or bold font needs more room.
+TEST(AutoFitTest, WidthsKeepExcelsProportions) {
     Style plain;
     plain.font.size = 11;
     Style big = plain;
     big.font.size = 22;
     Style bold = plain;
     bold.font.bold = true;
-    struct Case {
-        const char* name;
-        const char* text;
-        const Style& style;
-        double width;
-    };
-    const std::vector<Case> cases = {
-        {"digits", "12345", plain, 5.43},
-        {"Han count double", "货架号", plain, 6.43},
-        {"mixed", "A1货架", plain, 6.43},
-        {"full-width parentheses count double", "（）", plain, 4.43},
-        {"longest line counts", "ab\n货架号码\nc", plain, 8.43},
-        {"twice the size, twice the units", "ab", big, 4.43},
-        {"bold a little wider", "abcdefghij", bold, 11.29},
-        {"nothing to show", "", plain, 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_NEAR(estimateColumnWidth(c.text, c.style), c.width, 0.005) << c.name;
+    auto width = [&](const char* text) { return estimateColumnWidth(text, plain); };
+
+    for (const char* digits : {"1", "12345", "6901234567890"}) {
+        SCOPED_TRACE(digits);
+        const double n = static_cast<double>(std::string_view(digits).size());
+        EXPECT_GE(width(digits), n) << "the digits must fit";
+        EXPECT_LE(width(digits), n + 1) << "with no more than a digit to spare";
+    }
+    EXPECT_EQ(width("货架号"), width("123456"));
+    EXPECT_EQ(width("A1货架"), width("123456"));
+    EXPECT_EQ(width("（）"), width("1234")) << "full-width punctuation is wide too";
+    EXPECT_EQ(width("ab\n货架号码\nc"), width("货架号码"));
+    EXPECT_EQ(width("货架号码\nab"), width("货架号码"));
+    EXPECT_EQ(estimateColumnWidth("ab", big), width("abcd")) << "twice the size, twice the room";
+    EXPECT_GT(estimateColumnWidth("abcdefghij", bold), width("abcdefghij"));
+    EXPECT_LT(width("abcdefghi"), width("abcdefghij"));
+    EXPECT_EQ(width(""), 0);
+}
+
+// Regression pins: our estimate's own figures, not values measured in Excel. A change
+// here is a change of the estimate, to be made on purpose.
+TEST(AutoFitTest, EstimatePins) {
+    Style plain;
+    plain.font.size = 11;
+    Style bold = plain;
+    bold.font.bold = true;
+    EXPECT_NEAR(estimateColumnWidth("12345", plain), 5.43, 0.005);
+    EXPECT_NEAR(estimateColumnWidth("货架号", plain), 6.43, 0.005);
+    EXPECT_NEAR(estimateColumnWidth("abcdefghij", bold), 11.29, 0.005);
 }
 
 TEST(AutoFitTest, ColumnsFitTheWidestCellAndIgnoreMerges) {
@@ -383,22 +400,21 @@ TEST(AutoFitTest, ColumnsFitTheWidestCellAndIgnoreMerges) {
     ws.setText(3, 1, "6901234567");
     ws.setColumnWidth(2, 30);  // nothing in B: back to the standard width
     autoFitColumns(ws, 1, 2);
-    EXPECT_NEAR(*ws.columnWidth(1), 10.43, 0.005);
+    EXPECT_EQ(*ws.columnWidth(1), estimateColumnWidth("6901234567", ws.style(3, 1)));
     EXPECT_FALSE(ws.columnWidth(2).has_value());
 }
 
+// Heights as relations: a column 8 digits wide holds four Han characters a line, so ten
+// of them wrap to three lines; a row is as tall as its lines in its tallest font.
 TEST(AutoFitTest, RowsFitLinesWrapAndFontSize) {
-    EXPECT_DOUBLE_EQ(lineHeight(Style{}), 14.25);  // 宋体 11
-    Style big;
-    big.font.size = 18;
-    EXPECT_DOUBLE_EQ(lineHeight(big), 22.5);
-
     auto book = Workbook::create();
     Worksheet& ws = book->sheet(0);
     Style wrap;
     wrap.wrap = true;
+    Style big;
+    big.font.size = 18;
     ws.setColumnWidth(1, 8);
-    ws.setText(1, 1, "一二三四五六七八九十");  // 20 units in 7.7 of room: 3 lines
+    ws.setText(1, 1, "一二三四五六七八九十");  // 110 pt of text in 49.5 pt of room: 3 lines
     ws.setStyle(1, 1, wrap);
     ws.setText(2, 1, "一二三四五六七八九十");  // not wrapped: one line
     ws.setText(3, 1, "two\nlines");
@@ -407,12 +423,24 @@ TEST(AutoFitTest, RowsFitLinesWrapAndFontSize) {
     ws.merge(R("A4:C4"));    // a one-row merge still counts its font
     ws.setRowHeight(5, 40);  // no text: back to the default height
     autoFitRows(ws, 1, 5);
-    EXPECT_DOUBLE_EQ(*ws.rowInfo(1).height, 42.75);
-    EXPECT_DOUBLE_EQ(*ws.rowInfo(2).height, 14.25);
-    EXPECT_DOUBLE_EQ(*ws.rowInfo(3).height, 28.5);
-    EXPECT_DOUBLE_EQ(*ws.rowInfo(4).height, 22.5);
+    const double line = systemFonts().lineHeight(Style{}.font, "一");
+    EXPECT_DOUBLE_EQ(*ws.rowInfo(1).height, CellGeometry::fittedHeight(3, line));
+    EXPECT_DOUBLE_EQ(*ws.rowInfo(2).height, CellGeometry::fittedHeight(1, line));
+    EXPECT_DOUBLE_EQ(*ws.rowInfo(3).height,
+                     CellGeometry::fittedHeight(2, systemFonts().lineHeight(Style{}.font, "two")));
+    EXPECT_GT(*ws.rowInfo(4).height, *ws.rowInfo(2).height);
+    EXPECT_DOUBLE_EQ(*ws.rowInfo(4).height, lineHeight(big));
     EXPECT_FALSE(ws.rowInfo(1).customHeight);
     EXPECT_FALSE(ws.rowInfo(5).height.has_value());
+}
+
+// One line of 宋体 11 and 18 pt, against LibreOffice Calc 7.4's optimal heights for the
+// same text on this machine (18.65 and 29.11 pt).
+TEST(AutoFitTest, LineHeightsAgainstLibreOffice) {
+    EXPECT_NEAR(lineHeight(Style{}), 18.65, 1.0);
+    Style big;
+    big.font.size = 18;
+    EXPECT_NEAR(lineHeight(big), 29.11, 1.0);
 }
 
 }  // namespace

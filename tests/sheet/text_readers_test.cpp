@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 
 #include "sheet/display.h"
 #include "sheet/io.h"
@@ -165,6 +166,16 @@ TEST(HtmlExport, PagesWithoutTablesAndOversizedTablesAreRefused) {
     EXPECT_NE(refusal(wide + "</tr></table>").find("16384 列"), std::string::npos);
 }
 
+TEST(HtmlExport, AnOverlongCellIsCutBetweenCharacters) {
+    std::string huge;
+    for (int i = 0; i < 400000; ++i) huge += "汉";  // 1.2 MB of three-byte characters
+    auto book = readAs(page("", "<table><tr><td>" + huge + "</td><td>next</td></tr></table>"));
+    const std::string_view kept = book->sheet(0).text(1, 1);
+    EXPECT_EQ(kept.size(), (1u << 20) / 3 * 3 + 3);  // the character that reaches 1 MB is whole
+    EXPECT_EQ(kept.substr(kept.size() - 3), "汉");
+    EXPECT_EQ(book->sheet(0).text(1, 2), "next");
+}
+
 // ---- Excel 2003 XML ------------------------------------------------------------
 
 std::string spreadsheet(const std::string& inner,
@@ -227,6 +238,25 @@ TEST(SpreadsheetXmlExport, CellsTypesIndexesAndMerges) {
     // 96 pt = 128 px = (128 - 5) / 7 characters.
     EXPECT_EQ(ws.column(2).width, 17.57);
     EXPECT_EQ(ws.column(3).width, 17.57);
+}
+
+TEST(SpreadsheetXmlExport, OverlappingMergesKeepTheFirst) {
+    auto book = readAs(spreadsheet(R"(<Worksheet ss:Name="S"><Table>
+      <Row><Cell ss:MergeDown="1"><Data ss:Type="String">x</Data></Cell></Row>
+      <Row><Cell ss:MergeAcross="1"><Data ss:Type="String">y</Data></Cell></Row>
+      <Row><Cell ss:Index="2" ss:MergeAcross="1"><Data ss:Type="String">z</Data></Cell></Row>
+    </Table></Worksheet>)"));
+    EXPECT_EQ(dump(book->sheet(0)), "A1 s:x\nA2 s:y\nB3 s:z\nm:A1:A2\nm:B3:C3\n");
+}
+
+// Found by fuzzing: a worksheet nested in a cell ended the outer one mid-cell.
+TEST(SpreadsheetXmlExport, AWorksheetInsideACellIsNoSheet) {
+    auto book = readAs(spreadsheet(R"(<Worksheet ss:Name="A"><Table><Row><Cell>
+      <Data ss:Type="String">a</Data>
+      <Worksheet ss:Name="B"><Table><Row><Cell><Data ss:Type="String">b</Data></Cell></Row></Table></Worksheet>
+      </Cell><Cell><Data ss:Type="Number">2</Data></Cell></Row></Table></Worksheet>)"));
+    ASSERT_EQ(book->sheetCount(), 1);
+    EXPECT_EQ(dump(book->sheet(0)), "A1 s:a\nB1 n:2\n");
 }
 
 TEST(SpreadsheetXmlExport, DeclaredEncodingsAndRefusals) {
@@ -314,7 +344,8 @@ const fs::path kCorpus = TANDOREL_CORPUS_DIR;
 
 std::unique_ptr<sheet::Workbook> corpusAsXls(const std::string& file) {
     const fs::path path = kCorpus / "xls-disguised" / file;
-    if (!fs::exists(path)) return nullptr;
+    // A missing corpus fails the test (the exception reaches gtest) rather than skipping it.
+    if (!fs::exists(path)) throw std::runtime_error("corpus file missing: " + path.string());
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // Exporters ship these under an .xls name; what is read must not depend on it.
@@ -346,14 +377,12 @@ TEST(DisguisedCorpus, ReadWithTheValuesABrowserOrExcelShows) {
     for (const auto& [file, expected] : cases) {
         SCOPED_TRACE(file);
         auto book = corpusAsXls(file);
-        if (!book) GTEST_SKIP() << "corpus not found";
         EXPECT_EQ(dump(book->sheet(0)), expected);
     }
 }
 
 TEST(DisguisedCorpus, SpreadsheetXmlSheetsFormatsAndFormulas) {
     auto book = corpusAsXls("tika__testEXCEL2003.xml");
-    if (!book) GTEST_SKIP() << "corpus not found";
     const sheet::Worksheet& tika = book->sheet(0);
     EXPECT_EQ(sheet::displayText(tika, 2, 4), "2016/4/27");  // "Short Date" as zh-CN Excel shows it
     EXPECT_TRUE(tika.isFormula(3, 3));

@@ -3,7 +3,9 @@
 // (the web pages, XML and text among them are read: text_readers_test.cpp).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <set>
 
 #include "sheet/io.h"
 #include "sheet/xls_support.h"
@@ -27,12 +29,39 @@ const std::map<std::string, std::vector<std::string>> kXlrdOptions = {
     {"edr__Test_git_issue_477_sst_wrong_count.xls", {"--whole-sst"}},
 };
 
-std::vector<fs::path> filesIn(const std::string& folder) {
-    std::vector<fs::path> out;
-    if (!fs::exists(kCorpus / folder)) return out;
-    for (const auto& e : fs::directory_iterator(kCorpus / folder)) out.push_back(e.path());
+// Names of the files in a corpus folder, as "folder/name", sorted. An absent folder gives
+// none; CorpusIsThere turns that into a failure instead of a silently empty suite.
+std::vector<std::string> filesIn(const std::string& folder, bool (*keep)(const fs::path&)) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(kCorpus / folder, ec))
+        if (keep(e.path())) out.push_back(folder + "/" + e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+bool anyFile(const fs::path&) {
+    return true;
+}
+
+bool hasZipMagic(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    char magic[2] = {};
+    in.read(magic, 2);
+    return magic[0] == 'P' && magic[1] == 'K';
+}
+
+// The .xlsx reader's corpus test covers zip content; this one the rest.
+bool notZipContent(const fs::path& p) {
+    return p.extension() != ".xlsx" && !hasZipMagic(p);
+}
+
+// The file's name without its folder, which the instantiation already names.
+std::string testName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string n;
+    for (char c : info.param.substr(info.param.find('/') + 1))
+        n.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+    return n;
 }
 
 void expectSameValuesAsXlrd(const fs::path& file) {
@@ -58,46 +87,57 @@ void expectSameValuesAsXlrd(const fs::path& file) {
     EXPECT_TRUE(extra.empty()) << extra.size() << " values differ, first ours: " << extra[0];
 }
 
-TEST(XlsCorpus, Biff8FilesReadAsXlrdReadsThem) {
-    TANDOREL_REQUIRE_PY("xlrd");
-    auto files = filesIn("xls-biff8");
-    if (files.empty()) GTEST_SKIP() << "corpus not found at " << kCorpus;
-    for (const auto& f : files) expectSameValuesAsXlrd(f);
+// Every corpus test below runs over these folders; without them the suites would be empty
+// and pass, so a missing corpus is a failure.
+TEST(XlsCorpus, CorpusIsThere) {
+    for (const char* folder : {"xls-biff8", "xls-biff2-7", "xls-disguised", "malformed", "xlsx"}) {
+        EXPECT_FALSE(filesIn(folder, anyFile).empty()) << "no files in " << (kCorpus / folder);
+    }
 }
 
-TEST(XlsCorpus, Biff2To7FilesReadAsXlrdReadsThem) {
+class XlsCorpusFile : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(XlsCorpusFile, ReadsAsXlrdReadsIt) {
     TANDOREL_REQUIRE_PY("xlrd");
-    auto files = filesIn("xls-biff2-7");
-    if (files.empty()) GTEST_SKIP() << "corpus not found at " << kCorpus;
-    for (const auto& f : files) expectSameValuesAsXlrd(f);
+    expectSameValuesAsXlrd(kCorpus / GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(Biff8, XlsCorpusFile, ::testing::ValuesIn(filesIn("xls-biff8", anyFile)),
+                         testName);
+INSTANTIATE_TEST_SUITE_P(Biff2To7, XlsCorpusFile,
+                         ::testing::ValuesIn(filesIn("xls-biff2-7", anyFile)), testName);
 
 // Malformed files whose damage lies only where this reader does not look (a formula's
 // tokens, the declared string count, sizes in records it skips) are read, as xlrd reads
 // them; every other one is refused with a reason naming the file.
-TEST(XlsCorpus, MalformedFilesAreRefusedOrReadSafely) {
-    TANDOREL_REQUIRE_PY("xlrd");
-    const std::set<std::string> readable = {"calamine__OOM_alloc.xls",
-                                            "calamine__ptgexp-truncated-operand.xls",
-                                            "edr__Test_git_issue_477_sst_wrong_count.xls"};
-    auto files = filesIn("malformed");
-    if (files.empty()) GTEST_SKIP() << "corpus not found at " << kCorpus;
-    for (const auto& f : files) {
-        std::string name = f.filename().string();
-        SCOPED_TRACE(name);
-        if (readable.count(name)) {
-            expectSameValuesAsXlrd(f);
-            continue;
-        }
-        if (f.extension() == ".xlsx") continue;  // the .xlsx reader's own corpus test
-        try {
-            sheet::openWorkbook(f);
-            ADD_FAILURE() << "read without complaint";
-        } catch (const sheet::FileError& e) {
-            EXPECT_EQ(e.file(), f);
-            EXPECT_FALSE(e.reason().empty());
-        }
+const std::set<std::string> kReadableMalformed = {
+    "malformed/calamine__OOM_alloc.xls", "malformed/calamine__ptgexp-truncated-operand.xls",
+    "malformed/edr__Test_git_issue_477_sst_wrong_count.xls"};
+
+class XlsMalformed : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(XlsMalformed, ReadAsXlrdOrRefusedWithReason) {
+    const fs::path file = kCorpus / GetParam();
+    if (kReadableMalformed.count(GetParam())) {
+        TANDOREL_REQUIRE_PY("xlrd");
+        expectSameValuesAsXlrd(file);
+        return;
     }
+    try {
+        sheet::openWorkbook(file);
+        ADD_FAILURE() << "read without complaint";
+    } catch (const sheet::FileError& e) {
+        EXPECT_EQ(e.file(), file);
+        EXPECT_FALSE(e.reason().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, XlsMalformed,
+                         ::testing::ValuesIn(filesIn("malformed", notZipContent)), testName);
+
+TEST(XlsCorpus, ReadableMalformedFilesAreInTheCorpus) {
+    for (const std::string& name : kReadableMalformed)
+        EXPECT_TRUE(fs::is_regular_file(kCorpus / name)) << name;
 }
 
 TEST(XlsCorpus, EncryptedAndBrokenContainersSayWhy) {
@@ -109,7 +149,6 @@ TEST(XlsCorpus, EncryptedAndBrokenContainersSayWhy) {
     };
     for (const auto& [file, words] : cases) {
         SCOPED_TRACE(file);
-        if (!fs::exists(kCorpus / file)) GTEST_SKIP() << "corpus not found";
         try {
             sheet::openWorkbook(kCorpus / file);
             ADD_FAILURE() << "read without complaint";
@@ -121,7 +160,6 @@ TEST(XlsCorpus, EncryptedAndBrokenContainersSayWhy) {
 
 TEST(XlsCorpus, CompressedContentSaysWhatItIs) {
     fs::path path = kCorpus / "xls-disguised/gnumeric__bitwise.xls";
-    if (!fs::exists(path)) GTEST_SKIP() << "corpus not found";
     try {
         sheet::openWorkbook(path);
         ADD_FAILURE() << "read without complaint";
@@ -133,27 +171,7 @@ TEST(XlsCorpus, CompressedContentSaysWhatItIs) {
 
 TEST(XlsCorpus, Biff8UnderAnXlsxNameIsReadByContent) {
     TANDOREL_REQUIRE_PY("xlrd");
-    fs::path f = kCorpus / "xls-disguised/roo__type_excel.xlsx";
-    if (!fs::exists(f)) GTEST_SKIP() << "corpus not found";
-    expectSameValuesAsXlrd(f);
-}
-
-// Zip content goes to the .xlsx reader: an xlsx under an .xls name is read there, an ODS
-// file is refused with a reason.
-TEST(XlsCorpus, ZipContentUnderAnXlsNameGoesToTheXlsxReader) {
-    for (const char* file : {"rooxls__type_excelx.xls", "rooxls__type_openoffice.xls"}) {
-        SCOPED_TRACE(file);
-        fs::path f = kCorpus / "xls-disguised" / file;
-        if (!fs::exists(f)) GTEST_SKIP() << "corpus not found";
-        try {
-            auto book = sheet::openWorkbook(f);
-            EXPECT_GT(book->sheetCount(), 0);
-        } catch (const sheet::FileError& e) {
-            if (e.reason().find("暂不支持") != std::string::npos)
-                GTEST_SKIP() << "the .xlsx reader has not landed yet";
-            EXPECT_FALSE(e.reason().empty());
-        }
-    }
+    expectSameValuesAsXlrd(kCorpus / "xls-disguised/roo__type_excel.xlsx");
 }
 
 }  // namespace

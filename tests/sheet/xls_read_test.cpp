@@ -243,7 +243,7 @@ TEST(XlsRead, DamagedStreamsAreRefused) {
                        eof),
          "超出"},
         {"not a workbook stream", containerWith(record(0x0001, "")), "Excel 文件头"},
-        {"truncated container", containerWith(bof + eof).substr(0, 700), ""},
+        {"truncated container", containerWith(bof + eof).substr(0, 700), "超出文件范围"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -155,12 +155,10 @@ const char* const kPoiJars[] = {"poi.jar", "commons-collections4.jar", "commons-
 }  // namespace
 
 std::string poiMissingReason() {
-    if (std::system("java -version >/dev/null 2>&1") != 0)
-        return "java is not installed; POI check skipped";
+    if (std::system("java -version >/dev/null 2>&1") != 0) return "java is not installed";
     for (const char* jar : kPoiJars)
         if (!fs::exists(fs::path("/usr/share/java") / jar))
-            return std::string("/usr/share/java/") + jar +
-                   " is missing (libapache-poi-java); POI check skipped";
+            return std::string("/usr/share/java/") + jar + " is missing (libapache-poi-java)";
     return {};
 }
 

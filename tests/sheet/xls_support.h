@@ -20,14 +20,16 @@ std::vector<std::string> normaliseDump(const std::string& dumpOutput);
 // string table whose declared count is wrong) and an encoding override such as "cp1252".
 PyResult xlrdDump(const std::filesystem::path& file, const std::vector<std::string>& options = {});
 
-// Apache POI through the Java single-file launcher; empty when java or poi.jar is missing.
+// Apache POI through the Java single-file launcher. poiMissingReason() is empty when java
+// and the POI jars are there, and otherwise says what is missing.
 std::string poiMissingReason();
 PyResult runPoi(const std::string& javaFile, const std::vector<std::string>& args);
 
 }  // namespace tandorel::test::xls
 
-#define TANDOREL_REQUIRE_POI()                                       \
-    do {                                                             \
-        std::string why = ::tandorel::test::xls::poiMissingReason(); \
-        if (!why.empty()) GTEST_SKIP() << why;                       \
+// The bootstrap installs java and POI: without them the test fails rather than skips.
+#define TANDOREL_REQUIRE_POI()                                                          \
+    do {                                                                                \
+        std::string why = ::tandorel::test::xls::poiMissingReason();                    \
+        if (!why.empty()) GTEST_FAIL() << why << " (scripts/bootstrap.sh installs it)"; \
     } while (0)

@@ -343,20 +343,28 @@ print(' '.join(wsbool))
               "04C1 05C1\n");
 }
 
-// LibreOffice is not part of the build machine; where it is installed it must convert what
-// we write without complaint.
-TEST(XlsWrite, LibreOfficeConvertsWhatWeWrite) {
+// LibreOffice is optional (the README says why): where it is installed it must read what we
+// write. Its CSV export is asked for UTF-8 (filter options: comma, quote, code 76); its
+// default, the system's legacy code page, would turn every Chinese text into "?". A
+// profile of its own keeps parallel runs from waiting on one another's profile lock.
+TEST(XlsWrite, LibreOfficeReadsWhatWeWrite) {
     if (std::system("command -v soffice >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "soffice (LibreOffice) is not installed; optional check skipped";
     test::TempDir dir;
     save(sheet::writeXlsBytes(*fixture()), dir / "lo.xls");
-    std::string cmd = "cd '" + dir.path().string() +
-                      "' && soffice --headless --convert-to csv lo.xls >/dev/null 2>&1";
+    std::string cmd = "cd '" + dir.path().string() + "' && soffice -env:UserInstallation=file://" +
+                      dir.path().string() +
+                      "/profile --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
+                      "lo.xls >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream in(dir / "lo.csv");
-    std::string first;
-    std::getline(in, first);
-    EXPECT_EQ(first.rfind("商品编码,数量", 0), 0u) << first;
+    std::ifstream in(dir / "lo.csv", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto rows = lines(text);
+    ASSERT_GE(rows.size(), 3u) << text.substr(0, 500);
+    EXPECT_EQ(rows[0], "商品编码,数量,,,,,,,");
+    // LibreOffice shows a .xls boolean under General as 1 (xlwt's TRUE as well).
+    EXPECT_EQ(rows[1], "00123,12.50,2023-03-15,1,#N/A,0.1,-123456789.25,3,1E+300");
+    EXPECT_EQ(rows[2], longChinese(9000) + ",,,,,,,,");
 }
 
 // Later steps re-open the workbooks earlier steps wrote: what the model holds must come

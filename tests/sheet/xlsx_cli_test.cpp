@@ -44,7 +44,7 @@ CliRun cli(const std::vector<std::string>& args, const TempDir& dir) {
 class XlsxCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(TANDOREL_CLI)) GTEST_SKIP() << TANDOREL_CLI << " is not built; skipped";
+        ASSERT_TRUE(fs::exists(TANDOREL_CLI)) << TANDOREL_CLI << " is not built";
         TANDOREL_REQUIRE_PY("openpyxl");
         test::PyResult r = test::runPython(R"PY(
 import sys, openpyxl

@@ -235,7 +235,9 @@ TEST(XlsxWrite, FailuresNameTheFileAndReason) {
         const char* reasonContains;
     };
     const std::vector<Case> cases = {
-        {"folder missing", [](Workbook&) {}, dir / "no-such-folder" / "x.xlsx", ""},
+        // The system's reason, not libxlsxwriter's wording.
+        {"folder missing", [](Workbook&) {}, dir / "no-such-folder" / "x.xlsx",
+         "无法写入文件：No such file or directory"},
         {"text over Excel's 32767 characters",
          [](Workbook& b) { b.sheet(0).setText(2, 3, std::string(40000, 'x')); }, dir / "long.xlsx",
          "C2"},

@@ -24,8 +24,10 @@ std::string jsonCell(const FixtureCell& cell) {
 }
 
 const char* kWriteScript = R"(
-import json, sys, xlwt
-for spec in json.load(open(sys.argv[1], encoding='utf-8')):
+import html, json, sys, xlwt
+form = sys.argv[2]
+
+def write_xls(spec):
     wb = xlwt.Workbook(encoding='utf-8')
     ws = wb.add_sheet('Sheet1')
     for r, row in enumerate(spec['rows']):
@@ -33,11 +35,65 @@ for spec in json.load(open(sys.argv[1], encoding='utf-8')):
             if v is not None:
                 ws.write(r, c, v)
     wb.save(spec['path'])
+
+# A back office's web-page export: GB2312 declared, texts marked as text for Excel.
+def write_html(spec):
+    out = ['<html><head><meta http-equiv="Content-Type" content="text/html; charset=gb2312">',
+           '</head><body><table border="1">']
+    for row in spec['rows']:
+        cells = []
+        for v in row:
+            if v is None:
+                cells.append('<td></td>')
+            elif isinstance(v, str):
+                cells.append('<td style="mso-number-format:\'\\@\'">' + html.escape(v) + '</td>')
+            else:
+                cells.append('<td>' + repr(v) + '</td>')
+        out.append('<tr>' + ''.join(cells) + '</tr>')
+    out.append('</table></body></html>')
+    open(spec['path'], 'wb').write('\n'.join(out).encode('gb18030'))
+
+def write_xml(spec):
+    out = ['<?xml version="1.0" encoding="UTF-8"?>',
+           '<Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet"',
+           ' xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet">',
+           '<Worksheet ss:Name="Sheet1"><Table>']
+    for row in spec['rows']:
+        cells = []
+        for c, v in enumerate(row):
+            if v is None:
+                continue
+            kind = 'String' if isinstance(v, str) else 'Number'
+            text = html.escape(v) if isinstance(v, str) else repr(v)
+            cells.append('<Cell ss:Index="%d"><Data ss:Type="%s">%s</Data></Cell>' % (c + 1, kind, text))
+        out.append('<Row>' + ''.join(cells) + '</Row>')
+    out.append('</Table></Worksheet></Workbook>')
+    open(spec['path'], 'wb').write('\n'.join(out).encode('utf-8'))
+
+write = {'xls': write_xls, 'html': write_html, 'xml': write_xml}[form]
+for spec in json.load(open(sys.argv[1], encoding='utf-8')):
+    write(spec)
 )";
 
 }  // namespace
 
+std::string formName(ExportForm form) {
+    switch (form) {
+        case ExportForm::Xls:
+            return "xls";
+        case ExportForm::Html:
+            return "html";
+        case ExportForm::SpreadsheetXml:
+            return "xml";
+    }
+    return "xls";
+}
+
 void writeXlsFixtures(const std::vector<FixtureFile>& files) {
+    writeFixtures(files, ExportForm::Xls);
+}
+
+void writeFixtures(const std::vector<FixtureFile>& files, ExportForm form) {
     std::string json = "[";
     for (size_t i = 0; i < files.size(); ++i) {
         if (i) json += ",";
@@ -57,27 +113,8 @@ void writeXlsFixtures(const std::vector<FixtureFile>& files) {
     TempDir dir;
     const fs::path spec = dir / "fixtures.json";
     std::ofstream(spec, std::ios::binary) << json;
-    const PyResult r = runPython(kWriteScript, {spec.string()});
+    const PyResult r = runPython(kWriteScript, {spec.string(), formName(form)});
     ASSERT_EQ(r.exitCode, 0) << r.out;
-}
-
-std::optional<std::string> codecGap() {
-    static const std::optional<std::string> gap = []() -> std::optional<std::string> {
-        TempDir dir;
-        auto book = sheet::Workbook::create();
-        book->sheet(0).setText(1, 1, "货号");
-        try {
-            sheet::saveWorkbook(*book, dir / "probe.xls", sheet::FileFormat::Xls);
-            sheet::openWorkbook(dir / "probe.xls");
-            sheet::saveWorkbook(*book, dir / "probe.xlsx", sheet::FileFormat::Xlsx);
-            sheet::openWorkbook(dir / "probe.xlsx");
-        } catch (const sheet::FileError& e) {
-            if (e.reason().find("暂不支持") != std::string::npos) return e.reason();
-            throw;
-        }
-        return std::nullopt;
-    }();
-    return gap;
 }
 
 EdtWindowTest::EdtWindowTest() {

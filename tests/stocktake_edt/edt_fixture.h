@@ -30,8 +30,12 @@ struct FixtureFile {
 // Fails the test when python does.
 void writeXlsFixtures(const std::vector<FixtureFile>& files);
 
-// The reason the engine cannot yet read .xls or write .xls/.xlsx, or nothing when it can.
-std::optional<std::string> codecGap();
+// The forms back offices save an "Excel export" in, each under the file's .xls name: a
+// BIFF8 workbook (xlwt), a web page with one table (GB2312, texts marked "@"), an Excel
+// 2003 XML spreadsheet. Steps must give the same outputs for each.
+enum class ExportForm { Xls, Html, SpreadsheetXml };
+std::string formName(ExportForm form);
+void writeFixtures(const std::vector<FixtureFile>& files, ExportForm form);
 
 class EdtWindowTest : public ::testing::Test {
 protected:
@@ -55,13 +59,12 @@ protected:
     edt::EdtWindow window{h.session};
 };
 
-#define TANDOREL_REQUIRE_CODECS()                                              \
-    do {                                                                       \
-        TANDOREL_REQUIRE_PY("xlwt");                                           \
-        TANDOREL_REQUIRE_PY("xlrd");                                           \
-        TANDOREL_REQUIRE_PY("openpyxl");                                       \
-        if (auto gap = ::tandorel::test::codecGap())                           \
-            GTEST_SKIP() << "the engine's codecs are not there yet: " << *gap; \
+// The independent programs that write the exports and read our outputs back.
+#define TANDOREL_REQUIRE_CODECS()        \
+    do {                                 \
+        TANDOREL_REQUIRE_PY("xlwt");     \
+        TANDOREL_REQUIRE_PY("xlrd");     \
+        TANDOREL_REQUIRE_PY("openpyxl"); \
     } while (0)
 
 }  // namespace tandorel::test

@@ -5,8 +5,6 @@
 #include "stocktake_edt/pack_step.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 
@@ -14,6 +12,7 @@
 #include "frame/fs_util.h"
 #include "frame/zip_pack.h"
 #include "sheet/io.h"
+#include "support/ordinary_user.h"
 
 namespace tandorel::test {
 namespace {
@@ -213,28 +212,18 @@ TEST(PackFolder, UnreadableFileIsNamedAndTheRestPacked) {
     writeFile(folder / "ok.xls", "readable");
     writeFile(folder / "locked.xls", "secret");
     fs::permissions(folder / "locked.xls", fs::perms::none);
-    fs::permissions(dir.path(), fs::perms::all);
-    fs::permissions(folder, fs::perms::all);
     const fs::path archive = dir / "out.zip";
 
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-        try {
-            const frame::PackResult r = frame::packFolder(folder, archive);
-            const bool right = r.filesPacked == 1 && r.skipped.size() == 1 &&
-                               r.skipped[0].file == folder / "locked.xls" &&
-                               !r.skipped[0].reason.empty();
-            _exit(right ? 0 : 1);
-        } catch (...) {
-            _exit(2);
-        }
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const std::string failure = runAsOrdinaryUser(dir.path(), [&]() -> std::string {
+        if (std::ifstream(folder / "locked.xls")) return "locked.xls is readable: proves nothing";
+        const frame::PackResult r = frame::packFolder(folder, archive);
+        if (r.filesPacked != 1 || r.skipped.size() != 1)
+            return "packed " + std::to_string(r.filesPacked) + ", skipped " +
+                   std::to_string(r.skipped.size());
+        if (r.skipped[0].file != folder / "locked.xls") return "skipped another file";
+        return r.skipped[0].reason.empty() ? "no reason given" : "";
+    });
+    ASSERT_EQ(failure, "");
     const PyResult r = runPython(kListZip, {archive.string(), folder.string()});
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out, "ok.xls 8 utf8 same\n");

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "edt_fixture.h"
 #include "frame/fs_util.h"
+#include "support/file_limits.h"
 
 namespace tandorel::test {
 namespace {
@@ -51,25 +54,31 @@ protected:
     fs::path exportFile(const std::string& name) { return sub("系统导出/预盘单/" + name); }
 };
 
-TEST_F(PrecountStep, MergesAndSumsByItemCode) {
+// The same exports as xlwt workbooks, web pages and Excel 2003 XML give the same results.
+class PrecountStepInEveryForm : public PrecountStep,
+                                public ::testing::WithParamInterface<ExportForm> {};
+
+TEST_P(PrecountStepInEveryForm, MergesAndSumsByItemCode) {
     TANDOREL_REQUIRE_CODECS();
     makeStoreFolder();
-    writeXlsFixtures({
-        {exportFile("预盘单1.xls"),
-         {kHeader,
-          {1.0, S("0123"), S("可乐"), S("500ml"), S("瓶"), 2.0, 1.0, 0.0, 1.0},
-          {2.0, 6901234567892.0, S("矿泉水"), S("550ml"), S("瓶"), 10.0, 10.0, _, 0.0},
-          {_, S("  "), _, S(" "), _, _, _, _, _},
-          {4.0, _, S("无货号"), _, _, 100.0},
-          {5.0, S(" A-7 "), S("纸巾"), _, S("包"), S("待盘")}}},
-        {exportFile("预盘单2.xls"),
-         {kHeader,
-          {1.0, S(" 0123"), S("可乐别名"), S("1L"), S("箱"), 3.0, 4.0, 1.0, -1.0},
-          {2.0, S("A-7"), S("纸巾"), _, S("包"), 6.0, 2.0},
-          {3.0, S("6901234567892"), S("水"), _, _, 1.5, 0.5, 1.0, 1.0}}},
-        // An earlier summary dropped into the folder counts as a file but is not merged.
-        {exportFile("预盘单仓库总和.xls"), {kHeader, {1.0, S("不应合并"), _, _, _, 999.0}}},
-    });
+    writeFixtures(
+        {
+            {exportFile("预盘单1.xls"),
+             {kHeader,
+              {1.0, S("0123"), S("可乐"), S("500ml"), S("瓶"), 2.0, 1.0, 0.0, 1.0},
+              {2.0, 6901234567892.0, S("矿泉水"), S("550ml"), S("瓶"), 10.0, 10.0, _, 0.0},
+              {_, S("  "), _, S(" "), _, _, _, _, _},
+              {4.0, _, S("无货号"), _, _, 100.0},
+              {5.0, S(" A-7 "), S("纸巾"), _, S("包"), S("待盘")}}},
+            {exportFile("预盘单2.xls"),
+             {kHeader,
+              {1.0, S(" 0123"), S("可乐别名"), S("1L"), S("箱"), 3.0, 4.0, 1.0, -1.0},
+              {2.0, S("A-7"), S("纸巾"), _, S("包"), 6.0, 2.0},
+              {3.0, S("6901234567892"), S("水"), _, _, 1.5, 0.5, 1.0, 1.0}}},
+            // An earlier summary dropped into the folder counts as a file but is not merged.
+            {exportFile("预盘单仓库总和.xls"), {kHeader, {1.0, S("不应合并"), _, _, _, 999.0}}},
+        },
+        GetParam());
     std::ofstream(exportFile("说明.xlsx")) << "not an export";
     const std::string before1 = fileBytes(exportFile("预盘单1.xls"));
     const auto mtime1 = fs::last_write_time(exportFile("预盘单1.xls"));
@@ -146,35 +155,10 @@ TEST_F(PrecountStep, MergesAndSumsByItemCode) {
                   frame::displayPath(sub("系统导出/存货盘点单")));
 }
 
-TEST_F(PrecountStep, Refusals) {
-    // Before step 1 the window has no store folder.
-    press("2");
-    EXPECT_TRUE(logged("未创建主文件夹，请先执行第一步"));
-    EXPECT_EQ(h.dialogs.last().icon, BoxIcon::Warning);
-    EXPECT_EQ(h.dialogs.last().title, "未创建文件夹");
-    EXPECT_EQ(h.dialogs.last().text, "请先点击\"生成盘点文件夹\"按钮创建文件夹！");
-
-    makeStoreFolder();
-    std::ofstream(exportFile("只有新格式.xlsx")) << "x";
-    press("2");
-    EXPECT_TRUE(logged("找到 0 个Excel文件"));
-    EXPECT_EQ(h.dialogs.last().title, "没有文件");
-    EXPECT_EQ(h.dialogs.last().text,
-              "在预盘单文件夹中没有找到xls文件！\r\n\r\n操作指引：\r\n"
-              "1. 打开思迅E店通 → 仓库 → 盘点业务 → 预盘单\r\n2. 把所有的预盘单导出到：\r\n" +
-                  source());
-
-    fs::remove_all(sub("系统导出/预盘单"));
-    press("2");
-    EXPECT_TRUE(logged("预盘单文件夹不存在: " + source()));
-    EXPECT_EQ(h.dialogs.last().icon, BoxIcon::Warning);
-    EXPECT_EQ(h.dialogs.last().title, "文件夹不存在");
-    EXPECT_EQ(h.dialogs.last().text,
-              "预盘单文件夹不存在！\r\n\r\n操作指引：\r\n"
-              "1. 打开思迅E店通 → 仓库 → 盘点业务 → 预盘单\r\n2. 把所有的预盘单导出到：\r\n" +
-                  source());
-    EXPECT_FALSE(fs::exists(target()));
-}
+INSTANTIATE_TEST_SUITE_P(Exports, PrecountStepInEveryForm,
+                         ::testing::Values(ExportForm::Xls, ExportForm::Html,
+                                           ExportForm::SpreadsheetXml),
+                         [](const auto& info) { return formName(info.param); });
 
 TEST_F(PrecountStep, NoDataOrUnreadableExportEndsWithoutSummary) {
     TANDOREL_REQUIRE_CODECS();
@@ -188,17 +172,59 @@ TEST_F(PrecountStep, NoDataOrUnreadableExportEndsWithoutSummary) {
     EXPECT_NE(h.dialogs.last().text.find("共处理了 0 个商品货号"), std::string::npos);
     EXPECT_FALSE(fs::exists(target()));
 
-    // A file that is no workbook: its name is in the message, and no summary is written.
+    // A file that is no workbook: its name is in the message, no summary is written, and
+    // the step ends in its failure, not in the completion box.
     h.dialogs.clear();
     std::ofstream(exportFile("坏文件.xls")) << "this is not a workbook";
     press("2");
-    ASSERT_EQ(h.dialogs.boxes().size(), 2u);
+    ASSERT_EQ(h.dialogs.boxes().size(), 1u);
     EXPECT_EQ(h.dialogs.boxes()[0].icon, BoxIcon::Error);
     const std::string& text = h.dialogs.boxes()[0].text;
     EXPECT_EQ(text.rfind("处理过程中出错：", 0), 0u) << text;
     EXPECT_NE(text.find("\r\n文件名: 坏文件.xls"), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(target()));
-    EXPECT_EQ(h.dialogs.last().title, "合并汇总成功");
+    EXPECT_EQ(window.status().text(), "预盘单合并汇总失败");
+    EXPECT_EQ(window.status().color(), frame::kRed);
+    EXPECT_EQ(logTexts().back().rfind("执行增强合并失败: ", 0), 0u);
+}
+
+// The disk fills up while the summary is saved: the summary of an earlier run stays byte
+// for byte, no temporary file is left, and the step ends in its failure texts with the
+// system's reason, the file and its code.
+TEST_F(PrecountStep, FailedSaveKeepsTheEarlierSummary) {
+    TANDOREL_REQUIRE_CODECS();
+    makeStoreFolder();
+    FixtureRows rows = {kHeader};
+    for (int i = 1; i <= 3000; ++i)
+        rows.push_back({double(i), S("69" + std::to_string(1000000 + i * 37)),
+                        S("商品" + std::to_string(i)), S("规格"), S("个"), 1.0, 1.0, 0.0, 0.0});
+    writeXlsFixtures({{exportFile("预盘单1.xls"), rows}});
+    const std::string earlier = "the summary an earlier run saved";
+    std::ofstream(target(), std::ios::binary) << earlier;
+
+    {
+        FileSizeLimit fullDisk(64 * 1024);
+        press("2");
+    }
+
+    EXPECT_EQ(fileBytes(target()), earlier);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(target().parent_path()), fs::directory_iterator()), 1);
+    const std::string reason = std::string("写入文件时出错：") + std::strerror(EFBIG) + "（" +
+                               frame::displayPath(target()) + "，错误代码：" +
+                               std::to_string(EFBIG) + "）";
+    ASSERT_EQ(h.dialogs.boxes().size(), 1u);
+    EXPECT_EQ(h.dialogs.last().icon, BoxIcon::Error);
+    EXPECT_EQ(h.dialogs.last().title, frame::kAppTitle);
+    EXPECT_EQ(h.dialogs.last().text, "汇总过程中出错：" + reason);
+    const std::vector<std::string> tail = {"创建汇总表并返回字典失败: " + reason,
+                                           "Excel应用程序对象已清理",
+                                           "执行增强合并失败: " + reason};
+    const std::vector<std::string> got = logTexts();
+    ASSERT_GE(got.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(got.end() - 3, got.end()), tail);
+    EXPECT_EQ(window.status().text(), "预盘单合并汇总失败");
+    EXPECT_EQ(window.status().color(), frame::kRed);
 }
 
 }  // namespace

@@ -156,6 +156,37 @@ TEST_F(RecountStep, OneRowIsOpenedForTheUser) {
     EXPECT_TRUE(h.printer.workbooks.empty());
 }
 
+// The bands colour odd rows only: an even row keeps the fill the report gave it, which
+// travels with its row through the sort and spreads into the inserted columns.
+TEST_F(RecountStep, EvenRowsKeepTheReportsFill) {
+    TANDOREL_REQUIRE_CODECS();
+    TANDOREL_REQUIRE_PY("olefile");
+    makeStoreFolder();
+    writeLookups();
+    const PyResult written = runPython(R"(
+import sys, xlwt
+wb = xlwt.Workbook(encoding='utf-8')
+ws = wb.add_sheet('Sheet1')
+green = xlwt.easyxf('pattern: pattern solid, fore_colour bright_green')
+header = ['序号', '类别', '货号', '品名', '单位', '系统库存', '初盘数量', '复盘数量', '复盘差异']
+rows = [[1, '日用', '7003', '糖', '瓶', 4, 1, 2, 1], [2, '饮料', 'A01', '可乐', '瓶', 10, 8, 9, 2]]
+for c, v in enumerate(header): ws.write(0, c, v)
+for r, row in enumerate(rows):
+    for c, v in enumerate(row):
+        if r == 0: ws.write(r + 1, c, v, green)
+        else: ws.write(r + 1, c, v)
+wb.save(sys.argv[1])
+)",
+                                       {report().string()});
+    ASSERT_EQ(written.exitCode, 0) << written.out;
+    h.dialogs.answer(BoxAnswer::No);
+    press("5");
+    const std::string dump = dumpReviewSheet(output());
+    EXPECT_NE(dump.find("3 n:1 s:B-02 s:饮料 s:A01 "), std::string::npos) << dump;
+    EXPECT_NE(dump.find("4 n:2 s:阿里 s:日用 s:7003 "), std::string::npos) << dump;
+    EXPECT_NE(dump.find("fill 3 ADD8E6*13\nfill 4 00FF00*13\n"), std::string::npos) << dump;
+}
+
 TEST_F(RecountStep, RefusalsEndWithTheCleanUp) {
     TANDOREL_REQUIRE_CODECS();
     press("5");

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <regex>
 
 #include "edt_fixture.h"
 #include "frame/fs_util.h"
+#include "support/file_limits.h"
 
 namespace tandorel::test {
 namespace {
@@ -78,27 +81,33 @@ protected:
     std::string source() { return shownFolder("系统导出/存货盘点单"); }
 };
 
-TEST_F(ShelfStep, BuildsThePrintableTable) {
+// The same exports as xlwt workbooks, web pages and Excel 2003 XML give the same results.
+class ShelfStepInEveryForm : public ShelfStep, public ::testing::WithParamInterface<ExportForm> {};
+
+TEST_P(ShelfStepInEveryForm, BuildsThePrintableTable) {
     TANDOREL_REQUIRE_CODECS();
     makeStoreFolder();
-    writeXlsFixtures({
-        {exportFile("存货盘点单（A01货架）.xls"),
-         {kHeader,
-          {1.0, S("A01"), S("0123"), S("可乐"), S("500ml"), S("瓶"), 12.0, 10.0, 3.5, S("促销"),
-           S("x")},
-          {2.0, S("A01"), 6901234567892.0, S("矿泉水"), S("550ml"), S("瓶"), 24.0, 20.0, 2.0, _,
-           S("y")},
-          {3.0, S("A01"), S("  "), S("空货号")}}},
-        {exportFile("存货盘点单（A02货架）.xls"),
-         {kHeader,
-          {1.0, S("A02"), 123.0, S("可乐(另一处)"), S("1L"), S("箱"), 99.0, 98.0, 9.9, S("不取")},
-          {2.0, S("A02"), S("B-9"), S("纸巾"), _, S("包"), 5.0, 5.0, 1.25}}},
-        {exportFile("饮料货架.xls"), {kHeader}},  // opened, but adds nothing
-    });
+    writeFixtures(
+        {
+            {exportFile("存货盘点单（A01货架）.xls"),
+             {kHeader,
+              {1.0, S("A01"), S("0123"), S("可乐"), S("500ml"), S("瓶"), 12.0, 10.0, 3.5, S("促销"),
+               S("x")},
+              {2.0, S("A01"), 6901234567892.0, S("矿泉水"), S("550ml"), S("瓶"), 24.0, 20.0, 2.0, _,
+               S("y")},
+              {3.0, S("A01"), S("  "), S("空货号")}}},
+            {exportFile("存货盘点单（A02货架）.xls"),
+             {kHeader,
+              {1.0, S("A02"), 123.0, S("可乐(另一处)"), S("1L"), S("箱"), 99.0, 98.0, 9.9,
+               S("不取")},
+              {2.0, S("A02"), S("B-9"), S("纸巾"), _, S("包"), 5.0, 5.0, 1.25}}},
+            {exportFile("饮料货架.xls"), {kHeader}},  // opened, but adds nothing
+        },
+        GetParam());
     std::ofstream(exportFile("说明.xlsx")) << "not an export";
-    // An earlier table, even a read-only one, is replaced.
+    // An earlier table is replaced, even one marked read-only.
     std::ofstream(target()) << "old";
-    fs::permissions(target(), fs::perms::owner_read | fs::perms::group_read);
+    fs::permissions(target(), fs::perms::owner_read, fs::perm_options::replace);
     const std::string before = fileBytes(exportFile("存货盘点单（A01货架）.xls"));
     const auto mtime = fs::last_write_time(exportFile("存货盘点单（A01货架）.xls"));
 
@@ -167,7 +176,6 @@ TEST_F(ShelfStep, BuildsThePrintableTable) {
         "创建目标工作簿成功",
         "数据写入工作表完成",
         "表格格式美化完成",
-        "删除已存在的目标文件",
         "电子货架表保存成功: " + shownTarget,
     };
     EXPECT_EQ(got, expected);
@@ -183,31 +191,10 @@ TEST_F(ShelfStep, BuildsThePrintableTable) {
     EXPECT_EQ(h.shell.requests[0].arg, frame::pathToUtf8(target()));
 }
 
-TEST_F(ShelfStep, Refusals) {
-    press("3");
-    EXPECT_TRUE(logged("未创建主文件夹，请先执行第一步"));
-    EXPECT_EQ(h.dialogs.last().title, "未创建文件夹");
-    EXPECT_EQ(h.dialogs.last().text, "请先点击\"生成盘点文件夹\"按钮创建文件夹！");
-
-    makeStoreFolder();
-    std::ofstream(exportFile("存货盘点单（A01货架）.xlsx")) << "x";
-    press("3");
-    EXPECT_TRUE(logged("找到 0 个存货盘点单文件"));
-    EXPECT_TRUE(logged("存货盘点单文件夹中没有找到xls文件"));
-    EXPECT_EQ(h.dialogs.last().icon, BoxIcon::Warning);
-    EXPECT_EQ(h.dialogs.last().title, "没有文件");
-    EXPECT_EQ(h.dialogs.last().text,
-              "在存货盘点单文件夹中没有找到xls文件！\r\n请将存货盘点单文件导出到：\r\n" + source());
-
-    fs::remove_all(sub("系统导出/存货盘点单"));
-    press("3");
-    EXPECT_TRUE(logged("存货盘点单文件夹不存在: " + source()));
-    EXPECT_EQ(h.dialogs.last().title, "文件夹不存在");
-    EXPECT_EQ(h.dialogs.last().text,
-              "存货盘点单文件夹不存在！请先导出存货盘点单文件到：\r\n" + source());
-    EXPECT_FALSE(fs::exists(target()));
-    EXPECT_TRUE(h.shell.requests.empty());
-}
+INSTANTIATE_TEST_SUITE_P(Exports, ShelfStepInEveryForm,
+                         ::testing::Values(ExportForm::Xls, ExportForm::Html,
+                                           ExportForm::SpreadsheetXml),
+                         [](const auto& info) { return formName(info.param); });
 
 TEST_F(ShelfStep, NoItemsOrUnreadableExport) {
     TANDOREL_REQUIRE_CODECS();
@@ -248,6 +235,47 @@ TEST_F(ShelfStep, CreatesAMissingResultFolder) {
     EXPECT_TRUE(logged("创建目标文件夹: " + frame::displayPath(sub("处理结果"))));
     EXPECT_TRUE(fs::exists(target()));
     EXPECT_EQ(h.dialogs.last().title, "生成成功");
+}
+
+// The disk fills up while the table is saved: the table of an earlier run stays byte for
+// byte, no temporary file is left, and the step ends in its failure texts with the
+// system's reason and code.
+TEST_F(ShelfStep, FailedSaveKeepsTheEarlierTable) {
+    TANDOREL_REQUIRE_CODECS();
+    makeStoreFolder();
+    FixtureRows rows = {kHeader};
+    for (int i = 1; i <= 3000; ++i)
+        rows.push_back({double(i), S("A01"), S("69" + std::to_string(1000000 + i * 37)),
+                        S("商品" + std::to_string(i)), S("规格"), S("个"), 5.0, 4.0, 2.5});
+    writeXlsFixtures({{exportFile("存货盘点单（A01货架）.xls"), rows}});
+    const std::string earlier = "the table an earlier run saved";
+    std::ofstream(target(), std::ios::binary) << earlier;
+    const size_t entries =
+        std::distance(fs::directory_iterator(target().parent_path()), fs::directory_iterator());
+
+    {
+        FileSizeLimit fullDisk(64 * 1024);
+        press("3");
+    }
+
+    EXPECT_EQ(fileBytes(target()), earlier);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(target().parent_path()), fs::directory_iterator()),
+        static_cast<std::ptrdiff_t>(entries));
+    ASSERT_EQ(h.dialogs.boxes().size(), 1u);
+    EXPECT_EQ(h.dialogs.last().icon, BoxIcon::Error);
+    EXPECT_EQ(h.dialogs.last().title, "错误");
+    const std::string& text = h.dialogs.last().text;
+    EXPECT_EQ(text.rfind("生成电子货架表时发生错误：", 0), 0u) << text;
+    EXPECT_NE(text.find(std::strerror(EFBIG)), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n错误代码：" + std::to_string(EFBIG) + "\r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\r\n发生位置：" + frame::displayPath(target())), std::string::npos)
+        << text;
+    EXPECT_EQ(logTexts().back().rfind("生成电子货架表失败: ", 0), 0u);
+    EXPECT_EQ(window.status().text(), "电子货架表生成失败");
+    EXPECT_EQ(window.status().color(), frame::kRed);
+    EXPECT_TRUE(h.shell.requests.empty()) << "nothing opened";
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ std::string run(const std::string& command) {
 }
 
 TEST(ShellLink, FolderShortcutReadByLnkinfo) {
-    if (!fs::exists("/usr/bin/lnkinfo")) GTEST_SKIP() << "lnkinfo (liblnk-utils) is not installed";
+    ASSERT_TRUE(fs::exists("/usr/bin/lnkinfo"))
+        << "lnkinfo is missing (liblnk-utils, which scripts/bootstrap.sh installs)";
     TempDir dir;
     frame::Shortcut s;
     s.file = dir / "link.lnk";

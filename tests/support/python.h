@@ -48,9 +48,12 @@ private:
 
 }  // namespace tandorel::test
 
-// Use at the top of a test that needs a python module.
-#define TANDOREL_REQUIRE_PY(module)                                                       \
-    do {                                                                                  \
-        if (!::tandorel::test::havePythonModule(module))                                  \
-            GTEST_SKIP() << "/usr/bin/python3 cannot import " << (module) << "; skipped"; \
+// Use at the top of a test that needs a python module. The bootstrap installs every module
+// the tests use, so a missing one is a broken machine: the test fails instead of skipping,
+// or a broken install would quietly turn the independent checks off.
+#define TANDOREL_REQUIRE_PY(module)                                       \
+    do {                                                                  \
+        if (!::tandorel::test::havePythonModule(module))                  \
+            GTEST_FAIL() << "/usr/bin/python3 cannot import " << (module) \
+                         << " (scripts/bootstrap.sh installs it)";        \
     } while (0)

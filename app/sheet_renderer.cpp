@@ -1,0 +1,532 @@
+#include "app/sheet_renderer.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "app/pdf_text.h"
+#include "frame/fs_util.h"
+#include "frame/ports.h"
+#include "sheet/display.h"
+#include "sheet/io.h"
+
+namespace tandorel::app {
+
+namespace {
+
+using sheet::BorderStyle;
+using sheet::HAlign;
+using sheet::VAlign;
+
+QColor toColor(sheet::Rgb rgb, QColor automatic) {
+    if (rgb == sheet::kAutoColor) return automatic;
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+QString utf8(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+}
+
+// Draws Chinese characters, digits and other characters as separate runs. Shaped
+// together with letters, the digits of the CJK faces take contextual glyph forms that the
+// PDF writer cannot map back to characters: they would print but not extract.
+int runClass(QChar c) {
+    if (c.unicode() >= 0x2E80) return 0;
+    return c.isDigit() ? 1 : 2;
+}
+
+void drawMixed(QPainter& p, const QFontMetricsF& fm, QPointF at, const QString& text) {
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const int cls = runClass(text[start]);
+        qsizetype end = start + 1;
+        while (end < text.size() && runClass(text[end]) == cls) ++end;
+        const QString part = text.mid(start, end - start);
+        p.drawText(at, part);
+        at.rx() += fm.horizontalAdvance(part);
+        start = end;
+    }
+}
+
+struct Rect {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
+// Positions of one page's columns and rows, looked up by sheet index.
+struct PageGrid {
+    std::unordered_map<int, size_t> colAt, rowAt;
+    const sheet::Page& page;
+
+    explicit PageGrid(const sheet::Page& p) : page(p) {
+        for (size_t i = 0; i < p.columns.size(); ++i) colAt.emplace(p.columns[i].col, i);
+        for (size_t i = 0; i < p.rows.size(); ++i) rowAt.emplace(p.rows[i].row, i);
+    }
+    Rect cell(size_t ri, size_t ci) const {
+        return {page.columns[ci].x, page.rows[ri].y, page.columns[ci].width, page.rows[ri].height};
+    }
+};
+
+// The pen Excel's line styles print with, in points.
+QPen borderPen(const sheet::Border& b, double scale, double k) {
+    double width = 0.5;
+    Qt::PenStyle style = Qt::SolidLine;
+    switch (b.style) {
+        case BorderStyle::Hair:
+            width = 0.25;
+            break;
+        case BorderStyle::Medium:
+            width = 1.25;
+            break;
+        case BorderStyle::Thick:
+            width = 2;
+            break;
+        case BorderStyle::Dashed:
+            style = Qt::DashLine;
+            break;
+        case BorderStyle::Dotted:
+            style = Qt::DotLine;
+            break;
+        case BorderStyle::MediumDashed:
+            width = 1.25;
+            style = Qt::DashLine;
+            break;
+        case BorderStyle::DashDot:
+            style = Qt::DashDotLine;
+            break;
+        case BorderStyle::MediumDashDot:
+        case BorderStyle::SlantDashDot:
+            width = 1.25;
+            style = Qt::DashDotLine;
+            break;
+        case BorderStyle::DashDotDot:
+            style = Qt::DashDotDotLine;
+            break;
+        case BorderStyle::MediumDashDotDot:
+            width = 1.25;
+            style = Qt::DashDotDotLine;
+            break;
+        default:
+            break;
+    }
+    QPen pen(toColor(b.color, Qt::black));
+    pen.setWidthF(std::max(0.25, width * scale) * k);
+    pen.setStyle(style);
+    pen.setCapStyle(Qt::SquareCap);
+    return pen;
+}
+
+class PageDrawer {
+public:
+    PageDrawer(const sheet::Worksheet& ws, const sheet::PageLayout& layout, QPainter& painter,
+               double k)
+        : m_ws(ws),
+          m_layout(layout),
+          m_p(painter),
+          m_k(k),
+          m_geometry(ws.workbook(), sheet::systemFonts()),
+          m_fonts(sheet::systemFonts()) {}
+
+    void draw(const sheet::Page& page) {
+        const PageGrid grid(page);
+        collectMerges(grid);
+        drawFills(grid);
+        drawTexts(grid);
+        drawBorders(grid);
+        drawHeaderFooter(page.header, true);
+        drawHeaderFooter(page.footer, false);
+    }
+
+private:
+    struct Merge {
+        sheet::Range range;
+        Rect rect;
+    };
+
+    QRectF dev(const Rect& r) const { return QRectF(r.x * m_k, r.y * m_k, r.w * m_k, r.h * m_k); }
+
+    void collectMerges(const PageGrid& grid) {
+        m_merges.clear();
+        m_covered.clear();
+        for (const sheet::Range& m : m_ws.merges()) {
+            double x0 = 1e18, y0 = 1e18, x1 = -1, y1 = -1;
+            for (int r = m.firstRow; r <= m.lastRow; ++r) {
+                auto ri = grid.rowAt.find(r);
+                if (ri == grid.rowAt.end()) continue;
+                for (int c = m.firstCol; c <= m.lastCol; ++c) {
+                    auto ci = grid.colAt.find(c);
+                    if (ci == grid.colAt.end()) continue;
+                    const Rect cr = grid.cell(ri->second, ci->second);
+                    x0 = std::min(x0, cr.x);
+                    y0 = std::min(y0, cr.y);
+                    x1 = std::max(x1, cr.x + cr.w);
+                    y1 = std::max(y1, cr.y + cr.h);
+                    m_covered.insert(key(r, c));
+                }
+            }
+            if (x1 < 0) continue;
+            m_merges.push_back({m, {x0, y0, x1 - x0, y1 - y0}});
+        }
+    }
+
+    static uint64_t key(int r, int c) {
+        return (static_cast<uint64_t>(r) << 16) | static_cast<uint64_t>(c);
+    }
+    bool covered(int r, int c) const { return m_covered.count(key(r, c)) != 0; }
+
+    void fill(const Rect& r, const sheet::Style& s) {
+        if (s.fill.pattern == 0) return;
+        // Patterns other than solid print in their foreground colour: close enough on paper.
+        const sheet::Rgb c = s.fill.fg != sheet::kAutoColor ? s.fill.fg : s.fill.bg;
+        if (c == sheet::kAutoColor) return;
+        m_p.fillRect(dev(r), toColor(c, Qt::white));
+    }
+
+    void drawFills(const PageGrid& grid) {
+        for (size_t ri = 0; ri < grid.page.rows.size(); ++ri) {
+            const int r = grid.page.rows[ri].row;
+            for (size_t ci = 0; ci < grid.page.columns.size(); ++ci) {
+                const int c = grid.page.columns[ci].col;
+                if (covered(r, c)) continue;
+                fill(grid.cell(ri, ci), m_ws.style(r, c));
+            }
+        }
+        for (const Merge& m : m_merges)
+            fill(m.rect, m_ws.style(m.range.firstRow, m.range.firstCol));
+        if (m_ws.pageSetup.printGridlines) {
+            QPen pen(QColor(0xC0, 0xC0, 0xC0));
+            pen.setWidthF(0.25 * m_k);
+            m_p.setPen(pen);
+            for (size_t ri = 0; ri < grid.page.rows.size(); ++ri)
+                for (size_t ci = 0; ci < grid.page.columns.size(); ++ci)
+                    m_p.drawRect(dev(grid.cell(ri, ci)));
+        }
+    }
+
+    const QFont& fontFor(uint32_t styleId, const sheet::Font& f) {
+        auto it = m_qfonts.find(styleId);
+        if (it == m_qfonts.end())
+            it = m_qfonts.emplace(styleId, printFont(f, m_layout.scale)).first;
+        return it->second;
+    }
+
+    bool emptyCell(int r, int c) const {
+        const sheet::Cell* cell = m_ws.find(r, c);
+        return (!cell || cell->type == sheet::CellType::Empty) && !covered(r, c);
+    }
+
+    void drawTexts(const PageGrid& grid) {
+        for (size_t ri = 0; ri < grid.page.rows.size(); ++ri) {
+            const int r = grid.page.rows[ri].row;
+            for (size_t ci = 0; ci < grid.page.columns.size(); ++ci) {
+                const int c = grid.page.columns[ci].col;
+                if (covered(r, c) || emptyCell(r, c)) continue;
+                drawCellText(grid, r, c, grid.cell(ri, ci), ci, false);
+            }
+        }
+        for (const Merge& m : m_merges) {
+            const int r = m.range.firstRow, c = m.range.firstCol;
+            // A merge cut by a page break shows its text only where its first cell prints.
+            if (!grid.rowAt.count(r) || !grid.colAt.count(c)) continue;
+            drawCellText(grid, r, c, m.rect, 0, true);
+        }
+    }
+
+    void drawCellText(const PageGrid& grid, int r, int c, const Rect& rect, size_t ci,
+                      bool merged) {
+        const std::string shown = sheet::displayText(m_ws, r, c);
+        if (shown.empty()) return;
+        const sheet::Style& style = m_ws.style(r, c);
+        const sheet::CellType type = m_ws.type(r, c);
+        const double s = m_layout.scale;
+        const double pad = sheet::kTextInsetPixels * 0.75 / 2 * s;
+        const double indent = style.indent * 3 * m_geometry.maxDigitPixels() * 0.75 * s;
+
+        HAlign h = style.hAlign;
+        if (h == HAlign::General)
+            h = type == sheet::CellType::Number ? HAlign::Right
+                : type == sheet::CellType::Boolean || type == sheet::CellType::Error
+                    ? HAlign::Center
+                    : HAlign::Left;
+
+        const double room = rect.w - 2 * pad;
+        std::vector<std::string> lines;
+        if (style.wrap) {
+            lines = sheet::wrapText(m_fonts, style.font, shown, room / s);
+        } else {
+            size_t start = 0;
+            while (true) {
+                const size_t nl = shown.find('\n', start);
+                lines.push_back(shown.substr(start, nl == std::string::npos ? nl : nl - start));
+                if (nl == std::string::npos) break;
+                start = nl + 1;
+            }
+        }
+
+        const QFont& font = fontFor(m_ws.styleId(r, c), style.font);
+        m_p.setFont(font);
+        m_p.setPen(toColor(style.font.color, Qt::black));
+        const QFontMetricsF fm(font, m_p.device());
+        const double lineH = m_fonts.lineHeight(style.font, shown) * s;
+        const double blockH = lineH * static_cast<double>(lines.size());
+        double y = rect.y;
+        switch (style.vAlign) {
+            case VAlign::Top:
+            case VAlign::Justify:
+                y = rect.y + pad / 2;
+                break;
+            case VAlign::Center:
+            case VAlign::Distributed:
+                y = rect.y + (rect.h - blockH) / 2;
+                break;
+            default:
+                y = rect.y + rect.h - blockH - pad / 2;
+                break;
+        }
+
+        // Text wider than its cell runs on over empty neighbours unless it wraps; where
+        // none are free it is cut at the cell's edge, as on screen.
+        Rect clip = rect;
+        double widest = 0;
+        for (const auto& line : lines)
+            widest = std::max(widest, fm.horizontalAdvance(utf8(line)) / m_k);
+        const bool overflows = widest > room + 0.01;
+        if (overflows && !style.wrap && !merged && type == sheet::CellType::Text) {
+            const auto& cols = grid.page.columns;
+            if (h != HAlign::Right)
+                for (size_t k = ci + 1; k < cols.size() && emptyCell(r, cols[k].col); ++k)
+                    clip.w = cols[k].x + cols[k].width - clip.x;
+            if (h == HAlign::Right || h == HAlign::Center)
+                for (size_t k = ci; k-- > 0 && emptyCell(r, cols[k].col);) {
+                    clip.w += clip.x - cols[k].x;
+                    clip.x = cols[k].x;
+                }
+        }
+        if (overflows) {
+            m_p.save();
+            m_p.setClipRect(dev(clip));
+        }
+        const double ascentShare = fm.ascent() / std::max(1e-9, fm.ascent() + fm.descent());
+        for (const auto& line : lines) {
+            const QString text = utf8(line);
+            const double w = fm.horizontalAdvance(text) / m_k;
+            double x = rect.x + pad;
+            if (h == HAlign::Right)
+                x = rect.x + rect.w - pad - w - indent;
+            else if (h == HAlign::Center || h == HAlign::CenterAcross || h == HAlign::Distributed)
+                x = rect.x + (rect.w - w) / 2;
+            else
+                x += indent;
+            drawMixed(m_p, fm, QPointF(x * m_k, (y + lineH * ascentShare) * m_k), text);
+            y += lineH;
+        }
+        if (overflows) m_p.restore();
+    }
+
+    void edge(const sheet::Border& b, double x0, double y0, double x1, double y1) {
+        if (b.style == BorderStyle::None) return;
+        m_p.setPen(borderPen(b, m_layout.scale, m_k));
+        if (b.style == BorderStyle::Double) {
+            const double off = 0.75 * m_layout.scale;
+            const bool horizontal = y0 == y1;
+            m_p.drawLine(
+                QPointF((x0 - (horizontal ? 0 : off)) * m_k, (y0 - (horizontal ? off : 0)) * m_k),
+                QPointF((x1 - (horizontal ? 0 : off)) * m_k, (y1 - (horizontal ? off : 0)) * m_k));
+            m_p.drawLine(
+                QPointF((x0 + (horizontal ? 0 : off)) * m_k, (y0 + (horizontal ? off : 0)) * m_k),
+                QPointF((x1 + (horizontal ? 0 : off)) * m_k, (y1 + (horizontal ? off : 0)) * m_k));
+            return;
+        }
+        m_p.drawLine(QPointF(x0 * m_k, y0 * m_k), QPointF(x1 * m_k, y1 * m_k));
+    }
+
+    void drawBorders(const PageGrid& grid) {
+        for (size_t ri = 0; ri < grid.page.rows.size(); ++ri) {
+            const int r = grid.page.rows[ri].row;
+            for (size_t ci = 0; ci < grid.page.columns.size(); ++ci) {
+                const int c = grid.page.columns[ci].col;
+                const sheet::Style& s = m_ws.style(r, c);
+                const Rect b = grid.cell(ri, ci);
+                // Inside a merge only the edges on its outline show.
+                const sheet::Range* m = nullptr;
+                if (covered(r, c))
+                    for (const Merge& mm : m_merges)
+                        if (mm.range.contains(r, c)) m = &mm.range;
+                const bool left = !m || c == m->firstCol, right = !m || c == m->lastCol;
+                const bool top = !m || r == m->firstRow, bottom = !m || r == m->lastRow;
+                if (top) edge(s.top, b.x, b.y, b.x + b.w, b.y);
+                if (bottom) edge(s.bottom, b.x, b.y + b.h, b.x + b.w, b.y + b.h);
+                if (left) edge(s.left, b.x, b.y, b.x, b.y + b.h);
+                if (right) edge(s.right, b.x + b.w, b.y, b.x + b.w, b.y + b.h);
+            }
+        }
+    }
+
+    void drawHeaderFooter(const sheet::HeaderFooterSection (&sections)[3], bool header) {
+        for (const auto& section : sections) {
+            if (section.lines.empty()) continue;
+            // Each line as tall as its tallest run.
+            std::vector<double> heights;
+            for (const auto& line : section.lines) {
+                double h = 0;
+                for (const auto& run : line)
+                    h = std::max(h,
+                                 QFontMetricsF(printFont(run.font), m_p.device()).height() / m_k);
+                heights.push_back(h);
+            }
+            double total = 0;
+            for (double h : heights) total += h;
+            double y = header ? m_layout.headerTop : m_layout.footerBottom - total;
+            for (size_t li = 0; li < section.lines.size(); ++li) {
+                const auto& line = section.lines[li];
+                double width = 0;
+                std::vector<double> widths;
+                for (const auto& run : line) {
+                    widths.push_back(QFontMetricsF(printFont(run.font), m_p.device())
+                                         .horizontalAdvance(utf8(run.text)) /
+                                     m_k);
+                    width += widths.back();
+                }
+                double x = m_layout.marginLeft;
+                if (section.align == sheet::SectionAlign::Center)
+                    x = (m_layout.paperWidth - width) / 2;
+                if (section.align == sheet::SectionAlign::Right)
+                    x = m_layout.paperWidth - m_layout.marginRight - width;
+                for (size_t i = 0; i < line.size(); ++i) {
+                    const QFont f = printFont(line[i].font);
+                    m_p.setFont(f);
+                    m_p.setPen(toColor(line[i].font.color, Qt::black));
+                    const QFontMetricsF fm(f, m_p.device());
+                    drawMixed(m_p, fm, QPointF(x * m_k, (y + heights[li]) * m_k - fm.descent()),
+                              utf8(line[i].text));
+                    x += widths[i];
+                }
+                y += heights[li];
+            }
+        }
+    }
+
+    const sheet::Worksheet& m_ws;
+    const sheet::PageLayout& m_layout;
+    QPainter& m_p;
+    double m_k;  // device pixels per point
+    sheet::CellGeometry m_geometry;
+    const sheet::TextMeasurer& m_fonts;
+    std::vector<Merge> m_merges;
+    std::unordered_set<uint64_t> m_covered;
+    std::unordered_map<uint32_t, QFont> m_qfonts;
+};
+
+}  // namespace
+
+QFont printFont(const sheet::Font& f, double scale) {
+    QFont font;
+    font.setFamilies({QString::fromStdString(sheet::printFamily(f.name)),
+                      QString::fromStdString(sheet::chineseFallbackFamily())});
+    font.setPointSizeF(std::max(1.0, f.size * scale));
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setStrikeOut(f.strike);
+    font.setUnderline(f.underline != sheet::Underline::None);
+    // Glyph positions as the font designs them, so printed widths match the measured ones.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false);
+    return font;
+}
+
+void printSheet(const sheet::Worksheet& ws, const sheet::PageLayout& layout, QPrinter& printer) {
+    if (layout.pages.empty()) throw frame::PortError("工作表“" + ws.name() + "”没有可打印的内容");
+    const bool landscape = ws.pageSetup.orientation == sheet::Orientation::Landscape;
+    const double w = landscape ? layout.paperHeight : layout.paperWidth;
+    const double h = landscape ? layout.paperWidth : layout.paperHeight;
+    printer.setFullPage(true);
+    printer.setPageLayout(
+        QPageLayout(QPageSize(QSizeF(w, h), QPageSize::Point, QString(), QPageSize::FuzzyMatch),
+                    landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                    QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    QPainter painter;
+    if (!painter.begin(&printer)) throw frame::PortError("打印机无法开始打印");
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const double k = printer.resolution() / 72.0;
+    PageDrawer drawer(ws, layout, painter, k);
+    for (size_t i = 0; i < layout.pages.size(); ++i) {
+        if (i > 0 && !printer.newPage()) {
+            painter.end();
+            throw frame::PortError("打印机无法开始新的一页");
+        }
+        drawer.draw(layout.pages[i]);
+    }
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        throw frame::PortError("打印失败");
+}
+
+sheet::LayoutContext layoutContextFor(const std::filesystem::path& file) {
+    const QDateTime now = QDateTime::currentDateTime();
+    sheet::LayoutContext ctx;
+    const std::u8string name = file.filename().u8string();
+    const std::u8string folder = file.parent_path().u8string();
+    ctx.fileName.assign(name.begin(), name.end());
+    ctx.filePath.assign(folder.begin(), folder.end());
+    // The short date and time of a Chinese desktop.
+    ctx.date = now.toString(QStringLiteral("yyyy/M/d")).toStdString();
+    ctx.time = now.toString(QStringLiteral("H:mm")).toStdString();
+    return ctx;
+}
+
+void printWorkbookSheet(const std::filesystem::path& file, const std::string& sheetName,
+                        QPrinter& printer) {
+    auto book = sheet::openWorkbook(file);
+    const sheet::Worksheet* ws = nullptr;
+    if (sheetName.empty()) {
+        if (book->sheetCount() == 0) throw frame::PortError("工作簿中没有工作表");
+        ws = &book->sheet(std::clamp(book->activeSheet, 0, book->sheetCount() - 1));
+    } else {
+        ws = book->sheetByName(sheetName);
+        if (!ws) throw frame::PortError("工作簿中没有名为“" + sheetName + "”的工作表");
+    }
+    const sheet::PageLayout layout =
+        sheet::layoutPages(*ws, sheet::systemFonts(), layoutContextFor(file));
+    printSheet(*ws, layout, printer);
+}
+
+void workbookToPdf(const std::filesystem::path& file, const QString& pdf,
+                   const std::string& sheetName) {
+    // Written under a temporary name and moved into place: a failure never leaves half a
+    // PDF where an earlier one was.
+    const std::filesystem::path target = frame::pathFromUtf8(pdf.toStdString());
+    std::filesystem::path part = target;
+    part += ".part";
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(frame::pathToUtf8(part)));
+        printer.setCreator(QString::fromUtf8(frame::kAppTitle));
+        try {
+            printWorkbookSheet(file, sheetName, printer);
+        } catch (...) {
+            std::error_code ignored;
+            std::filesystem::remove(part, ignored);
+            throw;
+        }
+    }
+    try {
+        restoreIdeographs(part);
+    } catch (const std::exception&) {
+        std::error_code ignored;
+        std::filesystem::remove(part, ignored);
+        throw frame::PortError("无法保存PDF文件：" + pdf.toStdString());
+    }
+    std::error_code ec;
+    std::filesystem::rename(part, target, ec);
+    if (ec) {
+        std::filesystem::remove(part, ec);
+        throw frame::PortError("无法保存PDF文件：" + pdf.toStdString());
+    }
+}
+
+}  // namespace tandorel::app

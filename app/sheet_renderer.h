@@ -1,0 +1,42 @@
+#pragma once
+// Draws a worksheet's printed pages (sheet/page_layout.h) with QPainter onto a QPrinter:
+// the default printer for the steps' "print now", a PDF file otherwise. Fills, borders,
+// merged cells, fonts, alignment and wrapping are drawn as the sheet holds them; text is
+// broken into lines by the same measure that fitted the row heights, so a row fitted to
+// two lines prints two lines.
+
+#include <QString>
+#include <filesystem>
+#include <string>
+
+#include "sheet/model.h"
+#include "sheet/page_layout.h"
+
+class QPrinter;
+class QFont;
+
+namespace tandorel::app {
+
+// Prints every page of `layout`; paper size and orientation come from the sheet's page
+// setup. Throws frame::PortError when the sheet has nothing to print or the printer
+// refuses.
+void printSheet(const sheet::Worksheet& ws, const sheet::PageLayout& layout, QPrinter& printer);
+
+// The fields a header or footer shows for a workbook file printed now.
+sheet::LayoutContext layoutContextFor(const std::filesystem::path& file);
+
+// Opens a workbook file and prints its sheet `sheetName` (empty: the sheet the file opens
+// on) to `printer`. Throws sheet::FileError for a file we cannot read, frame::PortError for
+// an unknown sheet or a printing failure.
+void printWorkbookSheet(const std::filesystem::path& file, const std::string& sheetName,
+                        QPrinter& printer);
+
+// The same into a PDF file.
+void workbookToPdf(const std::filesystem::path& file, const QString& pdf,
+                   const std::string& sheetName = {});
+
+// A Qt font for a sheet font at `scale`: the face or its Simplified-Chinese stand-in, with
+// a Simplified-Chinese face for the characters it lacks.
+QFont printFont(const sheet::Font& font, double scale = 1);
+
+}  // namespace tandorel::app

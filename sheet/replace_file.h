@@ -1,0 +1,39 @@
+#pragma once
+// Replacing an output file safely. Every output the program writes (workbooks, text
+// files, logs rewritten whole) goes through here, so that a failed save (a full disk, a
+// read-only folder, a sheet too large for its format) never costs the user the result an
+// earlier run saved: the new file is written beside the old one under a temporary name,
+// flushed to disk and only then renamed over it.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace tandorel::sheet {
+
+// A failed system call as the platform describes it: errno on POSIX, GetLastError on
+// Windows, and the platform's own text for it (in the user's language where it has one).
+struct SystemFailure {
+    int code = 0;
+    std::string text;
+};
+SystemFailure lastSystemFailure();
+SystemFailure systemFailure(const std::error_code& ec);
+
+// Replaces `file` by what `write` puts into the temporary file it is given (the file
+// exists, empty, when `write` is called). Throws FileError naming `file` with the
+// system's reason and code; the temporary file is removed and `file` left as it was.
+void replaceFile(const std::filesystem::path& file,
+                 const std::function<void(const std::filesystem::path& temp)>& write);
+// The same for contents already in memory.
+void replaceFileContents(const std::filesystem::path& file, std::string_view bytes);
+
+// Why writing to `file` fails right now, found by writing to its end (the file is
+// scratch): for a library that writes a file without reporting failed writes, such as a
+// full disk. Nothing when such a write succeeds.
+std::optional<SystemFailure> probeWriteFailure(const std::filesystem::path& file);
+
+}  // namespace tandorel::sheet

@@ -1,0 +1,21 @@
+#include "support/file_limits.h"
+
+#include <stdexcept>
+
+namespace tandorel::test {
+
+FileSizeLimit::FileSizeLimit(size_t bytes) {
+    if (getrlimit(RLIMIT_FSIZE, &m_saved) != 0) throw std::runtime_error("getrlimit failed");
+    // The signal would end the process; ignored, the write fails with EFBIG instead.
+    m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = m_saved;
+    limited.rlim_cur = bytes;
+    if (setrlimit(RLIMIT_FSIZE, &limited) != 0) throw std::runtime_error("setrlimit failed");
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_saved);
+    std::signal(SIGXFSZ, m_savedHandler);
+}
+
+}  // namespace tandorel::test
