@@ -5,6 +5,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTextLayout>
+#include <algorithm>
 #include <vector>
 
 namespace tandorel::app {
@@ -39,6 +40,35 @@ std::vector<LinePiece> breakLines(const QString& text, const QFont& font, qreal 
 
 }  // namespace
 
+QStringList wrappedLines(const QString& text, const QFont& font, qreal width) {
+    QStringList out;
+    for (const LinePiece& line : breakLines(text, font, width)) out << line.text;
+    return out;
+}
+
+bool leavesLoneCharacter(const QString& text, const QFont& font, qreal width) {
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        const std::vector<LinePiece> lines = breakLines(paragraph, font, width);
+        if (lines.size() > 1 && lines.back().text.size() == 1) return true;
+    }
+    return false;
+}
+
+CaptionFit fitCaption(const QString& text, const QFont& font, qreal width) {
+    if (!leavesLoneCharacter(text, font, width)) return {font, width};
+    const qreal start = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
+    QFont smaller = font;
+    for (qreal points = start - 0.5; points >= 8; points -= 0.5) {
+        smaller.setPointSizeF(points);
+        if (!leavesLoneCharacter(text, smaller, width)) return {smaller, width};
+    }
+    // Still alone at 8 pt: wrap a little earlier so that the last line gets company.
+    smaller.setPointSizeF(std::min<qreal>(8, start));
+    for (qreal narrower = width - 1; narrower > width / 2; narrower -= 1)
+        if (!leavesLoneCharacter(text, smaller, narrower)) return {smaller, narrower};
+    return {font, width};
+}
+
 void paintWrappedText(QPainter& painter, const QRect& rect, const QString& text,
                       Qt::Alignment alignment) {
     const QFont& font = painter.font();
@@ -70,9 +100,13 @@ void WrappedButton::paintEvent(QPaintEvent*) {
     initStyleOption(&option);
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
-    const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    const CaptionFit fit = fitCaption(text(), font(), contents.width());
+    const int narrower = contents.width() - static_cast<int>(fit.width);
+    contents.adjust(narrower / 2, 0, -(narrower - narrower / 2), 0);
+    painter.setFont(fit.font);
     paintWrappedText(painter, contents, text(), Qt::AlignCenter);
 }
 

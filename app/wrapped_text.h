@@ -14,6 +14,20 @@ namespace tandorel::app {
 void paintWrappedText(QPainter& painter, const QRect& rect, const QString& text,
                       Qt::Alignment alignment);
 
+// The lines `text` wraps into at `width` in `font` (LF starts a new paragraph).
+QStringList wrappedLines(const QString& text, const QFont& font, qreal width);
+// True when a paragraph of `text` wraps with one character alone on its last line.
+bool leavesLoneCharacter(const QString& text, const QFont& font, qreal width);
+
+// How a step button draws its caption: the button's font, or a smaller one down to 8 pt,
+// so that no line holds one lone character; failing that, at 8 pt a narrower wrapping
+// width that takes a neighbour along. The button keeps its designed size.
+struct CaptionFit {
+    QFont font;
+    qreal width;
+};
+CaptionFit fitCaption(const QString& text, const QFont& font, qreal width);
+
 class WrappedButton : public QPushButton {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <set>
@@ -14,6 +15,7 @@
 #include "app/designed_window.h"
 #include "app/launcher.h"
 #include "app/window_manager.h"
+#include "app/wrapped_text.h"
 #include "frame/fs_util.h"
 #include "frame/resume.h"
 #include "stocktake_edt/edt_window.h"
@@ -176,6 +178,39 @@ TEST_F(ToolWindows, CaptionSizeAndEveryButtonWithItsCaptionAndPlace) {
         std::set<QString> modelNames;
         for (const frame::Button& b : w->model().buttons()) modelNames.insert(q(b.name.c_str()));
         EXPECT_EQ(modelNames, expectedNames);
+    }
+}
+
+// Our fallback UI font is wider than the one the buttons were drawn for: a caption may
+// not end with one character alone on its last line.
+TEST_F(ToolWindows, NoCaptionLeavesOneCharacterAlone) {
+    const QString caption = q("4、盘点报表盘点差异处理");
+    const QFont base = QApplication::font();
+    // A width that holds all but the last character leaves 理 alone.
+    const qreal tight = QFontMetricsF(base).horizontalAdvance(caption.chopped(1)) + 1;
+    ASSERT_TRUE(leavesLoneCharacter(caption, base, tight));
+    const CaptionFit tightFit = fitCaption(caption, base, tight);
+    EXPECT_FALSE(leavesLoneCharacter(caption, tightFit.font, tightFit.width));
+    EXPECT_GE(QFontInfo(tightFit.font).pointSizeF(), 7.5);
+    EXPECT_LE(tightFit.width, tight);
+
+    for (const WindowCase& c : windowCases()) {
+        SCOPED_TRACE(c.name);
+        ToolWindowWidget* w = windows.show(c.kind);
+        for (auto* button : w->findChildren<WrappedButton*>()) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            const int width = button->style()
+                                  ->subElementRect(QStyle::SE_PushButtonContents, &option, button)
+                                  .width();
+            const CaptionFit fit = fitCaption(button->text(), button->font(), width);
+            EXPECT_FALSE(leavesLoneCharacter(button->text(), fit.font, fit.width))
+                << button->text().toStdString() << ": "
+                << wrappedLines(button->text(), fit.font, fit.width)
+                       .join(QLatin1Char('|'))
+                       .toStdString();
+            EXPECT_EQ(button->size(), QSize(129, 49)) << button->objectName().toStdString();
+        }
     }
 }
 

@@ -423,11 +423,13 @@ TEST(AutoFitTest, RowsFitLinesWrapAndFontSize) {
     ws.merge(R("A4:C4"));    // a one-row merge still counts its font
     ws.setRowHeight(5, 40);  // no text: back to the default height
     autoFitRows(ws, 1, 5);
-    const double line = systemFonts().lineHeight(Style{}.font, "一");
+    // A named default font: GCC 12 at -O3 misreads a temporary's string as uninitialised.
+    const Font defaultFont;
+    const double line = systemFonts().lineHeight(defaultFont, "一");
     EXPECT_DOUBLE_EQ(*ws.rowInfo(1).height, CellGeometry::fittedHeight(3, line));
     EXPECT_DOUBLE_EQ(*ws.rowInfo(2).height, CellGeometry::fittedHeight(1, line));
     EXPECT_DOUBLE_EQ(*ws.rowInfo(3).height,
-                     CellGeometry::fittedHeight(2, systemFonts().lineHeight(Style{}.font, "two")));
+                     CellGeometry::fittedHeight(2, systemFonts().lineHeight(defaultFont, "two")));
     EXPECT_GT(*ws.rowInfo(4).height, *ws.rowInfo(2).height);
     EXPECT_DOUBLE_EQ(*ws.rowInfo(4).height, lineHeight(big));
     EXPECT_FALSE(ws.rowInfo(1).customHeight);
@@ -437,7 +439,8 @@ TEST(AutoFitTest, RowsFitLinesWrapAndFontSize) {
 // One line of 宋体 11 and 18 pt, against LibreOffice Calc 7.4's optimal heights for the
 // same text on this machine (18.65 and 29.11 pt).
 TEST(AutoFitTest, LineHeightsAgainstLibreOffice) {
-    EXPECT_NEAR(lineHeight(Style{}), 18.65, 1.0);
+    const Style normal;  // named, not a temporary: see RowsFitLinesWrapAndFontSize
+    EXPECT_NEAR(lineHeight(normal), 18.65, 1.0);
     Style big;
     big.font.size = 18;
     EXPECT_NEAR(lineHeight(big), 29.11, 1.0);
