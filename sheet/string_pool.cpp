@@ -40,9 +40,13 @@ StringPool::StringPool() : m_slots(64) {}
 
 void StringPool::reserve(size_t strings, size_t bytes) {
     m_entries.reserve(m_entries.size() + strings);
-    size_t want = m_slots.size();
-    while (want < 2 * (m_entries.size() + strings)) want *= 2;
-    if (!m_slots.empty() && want != m_slots.size()) rehash(want);
+    // Without an index (add() drops it, as a second string table in one file does) there
+    // is nothing to size: the index is rebuilt when intern() next needs it.
+    if (!m_slots.empty()) {
+        size_t want = m_slots.size();
+        while (want < 2 * (m_entries.size() + strings)) want *= 2;
+        if (want != m_slots.size()) rehash(want);
+    }
     if (bytes > m_freeBytes) m_nextBlock = std::max(m_nextBlock, std::min(bytes, 4 * kMaxBlock));
 }
 

@@ -52,6 +52,8 @@ TEST(StringPool, ReserveAndDroppedIndexChangeNothingVisible) {
     EXPECT_EQ(pool.intern("货架A-01"), a);
     for (int i = 0; i < 1000; ++i) pool.intern("货架B-" + std::to_string(i));
     pool.dropIndex();
+    // Reserving without an index (a second string table in one file) once looped forever.
+    pool.reserve(1000, 1 << 16);
     EXPECT_EQ(pool.get(a), "货架A-01");
     EXPECT_EQ(pool.intern("货架B-999"), a + 1000);
     EXPECT_EQ(pool.intern("货架A-01"), a);
