@@ -49,8 +49,16 @@ void runMerge(frame::BufferedStepContext& ctx, const fs::path& sourceDir, const 
         }
         ctx.log.write("开始处理合并数据...");
 
+        std::optional<std::string> failure;
         const std::optional<size_t> items =
-            edt::mergeAndSummarisePrecount(ctx.dialogs, files, source, target);
+            edt::mergeAndSummarisePrecount(ctx.dialogs, files, source, target, {}, &failure);
+        if (failure) {
+            // A failed merge or save never ends in the success box: the user has seen the
+            // failure's box, and an earlier summary, if any, is still in place.
+            ctx.log.write("合并过程错误：" + *failure);
+            ctx.setStatus("预盘单合并汇总失败", frame::kRed);
+            return;
+        }
         const size_t itemCount = items.value_or(0);
         if (items)
             ctx.log.write("合并完成，共处理 " + std::to_string(itemCount) + " 个商品货号");

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "frame/fs_util.h"
 #include "stocktake_edt/edt_window.h"
 #include "stocktake_xr/shelf_records.h"
 #include "stocktake_xr/xr_fixture.h"
+#include "support/file_limits.h"
 
 namespace tandorel::test {
 namespace {
@@ -81,6 +84,34 @@ TEST_F(XrPrecount, SameSummaryAsTheEdtWindowWithItsOwnMessages) {
     fs::remove(target);
     edtWindow.press(edt::kMergePreCountButton);
     EXPECT_EQ(fileBytes(target), xrBytes);
+}
+
+// The disk fills up while the summary is saved: the earlier summary stays, and the step
+// ends in its failure texts instead of the success box.
+TEST_F(XrPrecount, FailedSaveNeverEndsInTheSuccessBox) {
+    TANDOREL_REQUIRE_CODECS();
+    makeStoreFolder();
+    FixtureRows rows = {{S("行号"), S("货号"), S("品名"), S("规格"), S("单位"), S("初盘数量"),
+                         S("复盘数量"), S("财务抽盘"), S("初复盘差异")}};
+    for (int i = 1; i <= 3000; ++i)
+        rows.push_back({double(i), S("69" + std::to_string(1000000 + i * 37)),
+                        S("商品" + std::to_string(i)), S("规格"), S("个"), 1.0, 1.0, 0.0, 0.0});
+    writeXlsFixtures({{sub("系统导出/预盘单/预盘单1.xls"), rows}});
+    const fs::path target = sub("处理结果/预盘单仓库总和/预盘单仓库总和.xls");
+    std::ofstream(target, std::ios::binary) << "earlier";
+    h.dialogs.clear();
+    {
+        FileSizeLimit fullDisk(64 * 1024);
+        press("2");
+    }
+    EXPECT_EQ(fileBytes(target), "earlier");
+    ASSERT_EQ(h.dialogs.boxes().size(), 1u);
+    EXPECT_EQ(h.dialogs.last().icon, BoxIcon::Error);
+    EXPECT_TRUE(logged("合并过程错误：" +
+                       h.dialogs.last().text.substr(h.dialogs.last().text.find("：") + 3)))
+        << h.dialogs.last().text;
+    EXPECT_EQ(window.status().text(), "预盘单合并汇总失败");
+    EXPECT_EQ(window.status().color(), frame::kRed);
 }
 
 TEST_F(XrPrecount, Refusals) {
