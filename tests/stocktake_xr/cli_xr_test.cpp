@@ -67,9 +67,11 @@ TEST(XrCli, ResumeContinuesAFolderOfAnEarlierRun) {
     EXPECT_EQ(refused.out.find("开始执行第二步"), std::string::npos) << refused.out;
     EXPECT_FALSE(fs::exists(store));
 
-    // A fresh folder holds no exports yet: steps 2 to 4 each say where they go.
+    // A fresh folder holds no exports yet: steps 2 to 4 each say where they go, and the
+    // runner's exit code tells a script that steps were refused (5: errors logged, no
+    // error box).
     CliRun first = runCli("xr 1 2 3 4 --store 松林店 --answer no", dir);
-    ASSERT_EQ(first.exitCode, 0) << first.out;
+    ASSERT_EQ(first.exitCode, 5) << first.out;
     for (const char* line : {"第一步完成，保存日志文件", "错误：未找到Excel文件",
                              "错误：未找到库存盘点单文件", "错误：未找到盘点差异文件"})
         EXPECT_NE(first.out.find(line), std::string::npos) << line << "\n" << first.out;
