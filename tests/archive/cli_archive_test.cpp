@@ -43,9 +43,10 @@ TEST(ArchiveCli, FolderThenEveryStepOverTheExports) {
     const fs::path root = dir / "D" / frame::pathFromUtf8("松林店 2024-05-03 门店商品档案数据处理");
     auto at = [&](const char* relative) { return frame::pathBelow(root, relative); };
 
-    // A fresh drive: the folder is made, the other steps find nothing to work on.
+    // A fresh drive: the folder is made, the other steps find nothing to work on; their
+    // refusals log errors without an error box, which the runner's exit code 5 tells.
     CliRun first = runCli(dir, "1 2 3 4 5 采购入库单处理");
-    ASSERT_EQ(first.exitCode, 0) << first.out;
+    ASSERT_EQ(first.exitCode, 5) << first.out;
     for (const char* line : {"] 文件夹结构创建完成", "] 错误：在预盘单文件夹中未找到.xls文件",
                              "] 错误：在批发销售单文件夹中未找到.xls文件",
                              "] 错误：预盘单货号文件不存在，请先执行第二步",
@@ -112,13 +113,44 @@ TEST(ArchiveCli, FolderThenEveryStepOverTheExports) {
         dumpValues(at("处理结果/店长核对商品供应商.xlsx"))
             .ends_with("n:1 | s:A01/B01 | s:C1 | s:可乐 | - | n:3.5 | - | - | - | - | - | -\n"));
 
+    // The upload steps over the same store: the supplier, price, stock and product
+    // exports join the complete product table that step 6 wrote.
+    std::vector<Cell> price(7), stock(8), product(23);
+    price[0] = S("0002");
+    price[1] = S("C1");
+    price[2] = 2.0;
+    price[3] = 3.0;
+    stock[2] = S("C1");
+    stock[7] = 5.0;
+    product[0] = S("C1");
+    product[17] = S("0");
+    writeXls({
+        xls(at("系统导出/供应商.xls"), {{S("编码"), S("名称")}, {S("S1"), S("甲")}}),
+        xls(at("系统导出/商品（商品门店价格）.xls"), {{S("门店")}, {S("表头")}, price}),
+        xls(at("系统导出/库存查询-实时库存.xls"), {{S("h")}, stock}),
+        xls(at("系统导出/商品.xls"), {{S("t")}, {S("h")}, product}),
+    });
+    CliRun fourth = runCli(dir, "9 10 11 12 13 14", " --answer no");
+    ASSERT_EQ(fourth.exitCode, 0) << fourth.out;
+    for (const char* line :
+         {"] 供应商资料处理完成！", "] 共生成 0 条供应商记录", "] 商品组合关系处理完成！",
+          "] 完整处理完成！", "] 警告：未找到Sheet1，使用第一个工作表：Sheet2",
+          "] 商品供应商关系处理完成！", "] 商品初始库存处理完成！", "] 未匹配库存商品：无",
+          "] 进货规格值修改完成：共修改 1 个0值为1.00", "] 商品档案上传处理完成！"})
+        EXPECT_NE(fourth.out.find(line), std::string::npos) << line << "\n" << fourth.out;
+    EXPECT_EQ(dumpValues(at("待上传新系统资料/商品（商品门店价格）待上传.xls")),
+              "s:门店编码 | s:货号 | s:进货价 | s:零售价 | s:会员价 | s:最低售价 | s:批发价\n"
+              "s:0002 | s:C1 | n:2 | n:3 | - | - | -\n");
+    EXPECT_EQ(dumpValues(at("待上传新系统资料/商品（商品初始库存）待上传.xls")),
+              "s:门店编码 | s:货号 | s:库存数量\ns:0002 | s:C1 | n:5\n");
+
     // One block per completed step in the log file: step 1's and five from this run.
     const std::string log = frame::readTextFile(at("处理结果/Doruzivivurir运行日志结果.txt"));
     size_t blocks = 0;
     for (size_t p = log.find("] 当前日期："); p != std::string::npos;
          p = log.find("] 当前日期：", p + 1))
         ++blocks;
-    EXPECT_EQ(blocks, 4u + 5u + 3u) << log;  // run 1: steps 1, 2, 3 and 5; then all
+    EXPECT_EQ(blocks, 4u + 5u + 3u + 6u) << log;  // run 1: steps 1, 2, 3 and 5; then all
 }
 
 }  // namespace
