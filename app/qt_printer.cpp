@@ -19,11 +19,12 @@ namespace tandorel::app {
 QString QtPrinter::choose(QPrinter& printer, const QString& suggestedPdf) {
     QString pdf = m_pdfOutput;
     if (pdf.isEmpty()) {
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (!info.isNull()) {
-            printer.setPrinterName(info.printerName());
+        const QString name =
+            m_findDefault ? m_findDefault() : QPrinterInfo::defaultPrinter().printerName();
+        if (!name.isEmpty()) {
+            printer.setPrinterName(name);
             if (!printer.isValid())
-                throw frame::PortError("默认打印机不可用：" + info.printerName().toStdString());
+                throw frame::PortError("默认打印机不可用：" + name.toStdString());
             return {};
         }
         if (m_noPrinter) pdf = m_noPrinter(suggestedPdf);

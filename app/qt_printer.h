@@ -17,9 +17,16 @@ public:
     // returns the chosen one, or an empty string when the user declines.
     using PdfChooser = std::function<QString(const QString& suggested)>;
 
-    // With an output file, pages go to that PDF instead of the default printer.
-    explicit QtPrinter(QString pdfOutput = {}, PdfChooser noPrinter = {})
-        : m_pdfOutput(std::move(pdfOutput)), m_noPrinter(std::move(noPrinter)) {}
+    // The name of the system's default printer, empty when none is installed.
+    using DefaultPrinter = std::function<QString()>;
+
+    // With an output file, pages go to that PDF instead of the default printer. Without
+    // `findDefault` the system is asked for its default printer.
+    explicit QtPrinter(QString pdfOutput = {}, PdfChooser noPrinter = {},
+                       DefaultPrinter findDefault = {})
+        : m_pdfOutput(std::move(pdfOutput)),
+          m_noPrinter(std::move(noPrinter)),
+          m_findDefault(std::move(findDefault)) {}
 
     void printWorkbook(const std::filesystem::path& file) override;
     void printText(const std::string& text) override;
@@ -31,6 +38,7 @@ private:
 
     QString m_pdfOutput;
     PdfChooser m_noPrinter;
+    DefaultPrinter m_findDefault;
 };
 
 // The desktop's answer when no printer is installed: offers to save the pages as a PDF

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -67,8 +66,8 @@ bool has(const QString& page, const std::string& utf8) {
     return page.contains(folded(QString::fromUtf8(utf8.c_str())));
 }
 
-#define REQUIRE_PDF(pdf) \
-    if (!(pdf)) GTEST_SKIP() << "pdfinfo/pdftotext (poppler-utils) missing"
+// poppler-utils comes with the bootstrap: without it the check fails, never skips.
+#define REQUIRE_PDF(pdf) ASSERT_TRUE(pdf) << "pdfinfo/pdftotext (poppler-utils) missing"
 
 // The first-count review sheet as step 4 leaves it: title merged over A:L, orange
 // header, banded data rows in 宋体 12 with wrapping and fitted heights, thin borders,
@@ -225,8 +224,8 @@ TEST(SheetPdf, FailuresAreReportedAndLeaveNoFile) {
 }
 
 TEST(SheetPdf, WithoutAPrinterTheUserMayChooseAPdf) {
-    if (!QPrinterInfo::defaultPrinter().isNull())
-        GTEST_SKIP() << "this machine has a printer; the no-printer path is not reached";
+    // Whatever printers this machine has, the printer under test sees none.
+    const QtPrinter::DefaultPrinter none = [] { return QString(); };
     test::TempDir dir;
     auto book = reviewSheet(5);
     const auto xls = dir / "3、店铺复盘后与初盘有差异-异常打印表.xls";
@@ -234,10 +233,13 @@ TEST(SheetPdf, WithoutAPrinterTheUserMayChooseAPdf) {
 
     QString offered;
     const auto chosen = dir / "chosen.pdf";
-    QtPrinter savesPdf({}, [&](const QString& suggested) {
-        offered = suggested;
-        return QString::fromStdString(chosen.string());
-    });
+    QtPrinter savesPdf(
+        {},
+        [&](const QString& suggested) {
+            offered = suggested;
+            return QString::fromStdString(chosen.string());
+        },
+        none);
     savesPdf.printWorkbook(xls);
     EXPECT_TRUE(offered.endsWith(QString::fromUtf8("异常打印表.pdf"))) << offered.toStdString();
     auto pdf = readPdf(chosen);
@@ -245,9 +247,10 @@ TEST(SheetPdf, WithoutAPrinterTheUserMayChooseAPdf) {
     EXPECT_EQ(pdf->pages, 1);
 
     // Declining, or no way to ask at all, is a failure the step reports.
-    QtPrinter declines({}, [](const QString&) { return QString(); });
+    QtPrinter declines(
+        {}, [](const QString&) { return QString(); }, none);
     EXPECT_THROW(declines.printWorkbook(xls), frame::PortError);
-    EXPECT_THROW(QtPrinter().printText("使用说明"), frame::PortError);
+    EXPECT_THROW(QtPrinter({}, {}, none).printText("使用说明"), frame::PortError);
 }
 
 }  // namespace
