@@ -118,6 +118,8 @@ for ref in ('A1', 'A2', 'A3', 'A4', 'A5'):
           c.border.left.style, color(c.border.left.color), c.border.bottom.style,
           c.alignment.horizontal, c.alignment.vertical, c.alignment.wrap_text,
           c.alignment.textRotation, c.number_format, c.quotePrefix)
+# The Normal font, which column widths count in: a Chinese desktop's default.
+print('normal', wb._fonts[0].name, wb._fonts[0].sz, wb._fonts[0].scheme)
 )PY"),
         "A1 黑体 14.0 True True single FFFF0000 solid FFFFFF00 - thin FF0000FF double center "
         "top True 0 #,##0.00 False\n"
@@ -128,7 +130,7 @@ for ref in ('A1', 'A2', 'A3', 'A4', 'A5'):
         "A4 宋体 11.0 False False None None None 00000000 - None None None None None None 0 "
         "General False\n"
         "A5 宋体 11.0 False False None None None 00000000 - None None None None None None 0 " +
-            longFormat.numFmt + " False\n");
+            longFormat.numFmt + " False\nnormal 宋体 11.0 None\n");
     // And our reader agrees on the round trip.
     auto back = openWorkbook(file);
     EXPECT_EQ(back->sheet(0).style(1, 1), s) << dumpStyle(back->sheet(0).style(1, 1));
