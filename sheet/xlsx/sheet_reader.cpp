@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "sheet/io.h"
 #include "sheet/merge_ranges.h"
@@ -532,11 +533,17 @@ std::optional<double> isoToSerial(std::string_view s, bool date1904) {
 }
 
 void readWorksheet(ZipReader& zip, const std::string& part, Worksheet& ws, SheetContext& ctx) {
-    auto in = zip.open(part);
-    if (!in) throw FileError(zip.file(), "工作簿缺少工作表“" + ws.name() + "”的数据部件 " + part);
-    SheetHandler h(ws, ctx, zip.file());
-    parseXml(*in, h, zip.file());
-    h.finish();
+    if (!zip.has(part))
+        throw FileError(zip.file(), "工作簿缺少工作表“" + ws.name() + "”的数据部件 " + part);
+    const int64_t budget = ctx.rowBudget;
+    // Re-made in place on a restart, so the reference the parser holds stays good.
+    std::optional<SheetHandler> h(std::in_place, ws, ctx, zip.file());
+    parseLargePart(zip, part, *h, [&] {
+        ws = Worksheet(ws.workbook(), ws.name());
+        ctx.rowBudget = budget;
+        h.emplace(ws, ctx, zip.file());
+    });
+    h->finish();
 }
 
 }  // namespace tandorel::sheet::xlsx

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -256,9 +257,12 @@ std::unique_ptr<Workbook> readPackage(std::string_view bytes, const std::filesys
     std::vector<uint32_t> strings;
     if (std::string sst = findPart(rels, "sharedStrings", zip, "xl/sharedStrings.xml");
         !sst.empty()) {
-        auto in = zip.open(sst);
-        SharedStringsHandler h(book->strings(), strings, name);
-        parseXml(*in, h, name);
+        std::optional<SharedStringsHandler> h(std::in_place, book->strings(), strings, name);
+        parseLargePart(zip, sst, *h, [&] {
+            // Texts the first pass put in the pool stay there unused; a restart is rare.
+            strings.clear();
+            h.emplace(book->strings(), strings, name);
+        });
     }
 
     // Chart sheets and macro sheets have no place in the model; names and the active

@@ -3,10 +3,12 @@
 #include <expat.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "sheet/biff/text_codec.h"
 #include "sheet/io.h"
+#include "sheet/xlsx/xml_scanner.h"
 #include "sheet/xlsx/zip_reader.h"
 
 namespace tandorel::sheet::xlsx {
@@ -18,7 +20,7 @@ constexpr int kChunk = 1 << 16;
 class Parser {
 public:
     Parser(XmlHandler& h, std::string part, const std::filesystem::path& file)
-        : m_handler(h), m_part(std::move(part)), m_file(file) {
+        : m_events(h), m_part(std::move(part)), m_file(file) {
         m_parser = XML_ParserCreate("UTF-8");
         if (!m_parser) throw FileError(m_file, "内存不足，无法解析 " + m_part);
         XML_SetUserData(m_parser, this);
@@ -66,57 +68,26 @@ private:
 
     // Exceptions must not cross expat's C frames: they are parked and rethrown once
     // XML_Parse has returned.
-    //
-    // Markup-compatibility blocks (mc:AlternateContent) offer extension markup in
-    // mc:Choice and plain markup in mc:Fallback. We understand no extension, so the
-    // choices are skipped and the fallback reaches the handler as if written in place.
     static void XMLCALL onStart(void* ud, const XML_Char* name, const XML_Char** atts) {
         auto* self = static_cast<Parser*>(ud);
-        if (self->m_skip) {
-            ++self->m_skip;
-            return;
-        }
-        std::string_view local = localName(name);
-        bool inBlock = !self->m_kinds.empty() && self->m_kinds.back() == kBlock;
-        if (local == "AlternateContent") {
-            self->m_kinds.push_back(kBlock);
-            return;
-        }
-        if (inBlock && local == "Choice") {
-            self->m_skip = 1;
-            return;
-        }
-        if (inBlock) {  // mc:Fallback
-            self->m_kinds.push_back(kTransparent);
-            return;
-        }
-        self->m_kinds.push_back(kPlain);
         try {
-            self->m_handler.start(local, atts);
+            self->m_events.start(name, atts);
         } catch (...) {
             self->stopWith(std::current_exception());
         }
     }
     static void XMLCALL onEnd(void* ud, const XML_Char* name) {
         auto* self = static_cast<Parser*>(ud);
-        if (self->m_skip) {
-            --self->m_skip;
-            return;
-        }
-        uint8_t kind = self->m_kinds.back();
-        self->m_kinds.pop_back();
-        if (kind != kPlain) return;
         try {
-            self->m_handler.end(localName(name));
+            self->m_events.end(name);
         } catch (...) {
             self->stopWith(std::current_exception());
         }
     }
     static void XMLCALL onText(void* ud, const XML_Char* s, int len) {
         auto* self = static_cast<Parser*>(ud);
-        if (self->m_skip) return;
         try {
-            self->m_handler.text(std::string_view(s, static_cast<size_t>(len)));
+            self->m_events.text(std::string_view(s, static_cast<size_t>(len)));
         } catch (...) {
             self->stopWith(std::current_exception());
         }
@@ -135,12 +106,8 @@ private:
         XML_StopParser(self->m_parser, XML_FALSE);
     }
 
-    static constexpr uint8_t kPlain = 0, kBlock = 1, kTransparent = 2;
-
     XML_Parser m_parser;
-    XmlHandler& m_handler;
-    std::vector<uint8_t> m_kinds;
-    int m_skip = 0;
+    XmlEvents m_events;
     std::string m_part;
     const std::filesystem::path& m_file;
     std::exception_ptr m_pending;
@@ -174,6 +141,37 @@ const char* attr(const char** atts, std::string_view name) {
 void parseXml(ZipEntryStream& in, XmlHandler& handler, const std::filesystem::path& file) {
     Parser p(handler, in.partName(), file);
     p.feed(in);
+}
+
+namespace {
+
+class EntrySource : public ByteSource {
+public:
+    explicit EntrySource(ZipEntryStream& in) : m_in(in) {}
+    size_t read(char* buffer, size_t size) override { return m_in.read(buffer, size); }
+
+private:
+    ZipEntryStream& m_in;
+};
+
+std::unique_ptr<ZipEntryStream> openPart(ZipReader& zip, const std::string& part) {
+    auto in = zip.open(part);
+    if (!in) throw FileError(zip.file(), "工作簿缺少部件 " + part);
+    return in;
+}
+
+}  // namespace
+
+void parseLargePart(ZipReader& zip, const std::string& part, XmlHandler& handler,
+                    const std::function<void()>& restart) {
+    {
+        auto in = openPart(zip, part);
+        EntrySource source(*in);
+        if (scanXml(source, handler)) return;
+    }
+    restart();
+    auto in = openPart(zip, part);
+    parseXml(*in, handler, zip.file());
 }
 
 void parseXml(std::string_view doc, const std::string& partName, XmlHandler& handler,

@@ -6,12 +6,14 @@
 
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace tandorel::sheet::xlsx {
 
 class ZipEntryStream;
+class ZipReader;
 
 class XmlHandler {
 public:
@@ -41,6 +43,13 @@ const char* attr(const char** atts, std::string_view name);
 // Parses one part; handler exceptions stop the parse and propagate. Throws FileError
 // naming `file` and the part for malformed XML or a DTD.
 void parseXml(ZipEntryStream& in, XmlHandler& handler, const std::filesystem::path& file);
+// The large parts (worksheets, the shared-string table) are read by our own scanner
+// (xml_scanner.h), several times faster than expat. Where it gives up, `restart` must put
+// the handler and everything it filled back as they were before the first event, and
+// expat reads the part again from its start: what expat refuses stays refused, with its
+// reason. The part must exist.
+void parseLargePart(ZipReader& zip, const std::string& part, XmlHandler& handler,
+                    const std::function<void()>& restart);
 void parseXml(std::string_view document, const std::string& partName, XmlHandler& handler,
               const std::filesystem::path& file);
 
