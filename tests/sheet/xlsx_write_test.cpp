@@ -156,6 +156,7 @@ TEST(XlsxWrite, LayoutAndPageSetupReadByOpenpyxl) {
     ws.mutableColumn(5).style = book->styles().intern(colStyle);
     ws.mutableColumn(5).width = 20;
     ws.setRowHeight(2, 30);
+    ws.setRowHeight(3, 22.5, false);  // fitted, not set by hand
     ws.mutableRowInfo(4).hidden = true;
     ws.showGridlines = false;
     PageSetup& p = ws.pageSetup;
@@ -186,6 +187,10 @@ print(wb.active.title, wb.epoch.year, ws.merged_cells.ranges[0].coord, ws.sheet_
 print(ws.column_dimensions['B'].width, ws.column_dimensions['C'].hidden,
       ws.column_dimensions['E'].width, ws.column_dimensions['E'].font.b)
 print(ws.row_dimensions[2].height, ws.row_dimensions[4].hidden)
+# openpyxl reports any row with a height as custom: the package itself says which are.
+import re, zipfile
+part = zipfile.ZipFile(path).read('xl/worksheets/sheet2.xml').decode()
+print(*(re.search('<row r="%d"[^>]*>' % r, part).group(0) for r in (2, 3)))
 ps = ws.page_setup
 print(ps.orientation, ps.paperSize, ps.fitToWidth, ps.fitToHeight, ws.sheet_properties.pageSetUpPr.fitToPage)
 m = ws.page_margins
@@ -199,6 +204,7 @@ print(ws.oddFooter.left.text, '|', ws.oddFooter.right.text)
               "打印 1904 A1:D1 False None\n"
               "13.0 True 20.7109375 True\n"
               "30.0 True\n"
+              "<row r=\"2\" ht=\"30\" customHeight=\"1\"/> <row r=\"3\" ht=\"22.5\">\n"
               "landscape 9 None 0 True\n"
               "0.25 0.3 0.5 0.6 0.1 0.2 True\n"
               "['$A$1:$F$40'] $1:$2 $A:$A\n"
