@@ -147,7 +147,7 @@ protected:
 };
 
 TEST_F(ProductStep, JoinsSortsAndExportsTheBigBarcodes) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     writeInputs();
     h.dialogs.answer(BoxAnswer::Yes);
@@ -255,7 +255,7 @@ TEST_F(ProductStep, JoinsSortsAndExportsTheBigBarcodes) {
 }
 
 TEST_F(ProductStep, NoItemGivesTitleAndHeaderOnly) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     writeInputs();
     // A shelf table whose items the exports do not know.
@@ -279,7 +279,7 @@ TEST_F(ProductStep, NoItemGivesTitleAndHeaderOnly) {
 }
 
 TEST_F(ProductStep, ChecksInOrder) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     const std::string logBefore = fileBytes(logFile());
     struct Case {

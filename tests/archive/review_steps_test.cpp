@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_F(ReviewSteps, StaffLookupKeepsTheShelfColumns) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     writeTable(3);
     h.clock.set({2024, 5, 3, 16, 30, 0});
@@ -118,7 +118,7 @@ TEST_F(ReviewSteps, StaffLookupKeepsTheShelfColumns) {
 }
 
 TEST_F(ReviewSteps, SupplierCheckKeepsPricesAndSuppliers) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     writeTable(2);
     h.dialogs.answer(BoxAnswer::Yes);
@@ -175,7 +175,7 @@ TEST_F(ReviewSteps, APressAcrossMidnightKeepsTheDayItStartedOn) {
 }
 
 TEST_F(ReviewSteps, EmptyTableAndMissingTable) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     const std::string logBefore = fileBytes(logFile());
     press("7");
