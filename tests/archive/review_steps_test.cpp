@@ -148,7 +148,7 @@ TEST_F(ReviewSteps, SupplierCheckKeepsPricesAndSuppliers) {
 }
 
 TEST_F(ReviewSteps, APressAcrossMidnightKeepsTheDayItStartedOn) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();  // the folder of 2024-05-03
     writeTable(1);
     const char* kTitleAndFooter =
