@@ -214,6 +214,62 @@ print(ws.oddFooter.left.text, '|', ws.oddFooter.right.text)
     EXPECT_EQ(r.value(1, 1), Value::str("标题"));
 }
 
+// Rows are written for their cells or for a height, style or hidden flag of their own;
+// the sheet's used area counts both.
+TEST(XlsxWrite, RowsAndUsedAreaReadByOpenpyxl) {
+    TANDOREL_REQUIRE_PY("openpyxl");
+    auto book = Workbook::create();
+    Worksheet& ws = book->sheet(0);
+    ws.defaultRowHeight = 20;
+    Style bold;
+    bold.font.bold = true;
+    const uint32_t boldId = book->styles().intern(bold);
+    ws.setText(2, 2, "首");
+    ws.setRowHeight(3, 33.75);
+    ws.mutableRowInfo(4).hidden = true;
+    ws.setNumber(4, 3, 4);
+    RowInfo& styled = ws.mutableRowInfo(6);
+    styled.hasStyle = true;
+    styled.style = boldId;
+    ws.setStyleId(7, 5, boldId);  // a blank cell, kept for its format
+    TempDir dir;
+    fs::path file = save(*book, dir);
+    EXPECT_EQ(openpyxlEval(file, R"PY(
+ws = wb.active
+rd = ws.row_dimensions
+print(ws.sheet_format.defaultRowHeight, [(r, rd[r].height, rd[r].hidden) for r in (2, 3, 4)])
+print(rd[6].font.b, rd[6].customFormat, ws['E7'].value, ws['E7'].font.b)
+ro = openpyxl.load_workbook(path, read_only=True)
+print(ro.active.calculate_dimension())
+)PY"),
+              "20.0 [(2, 20.0, False), (3, 33.75, False), (4, 20.0, True)]\n"
+              "True True None True\n"
+              "B2:E7\n");
+}
+
+// Texts come back as they were written, also those that look like markup or like
+// Excel's escapes of characters XML cannot hold ("_x0041_" is a literal, not an "A").
+TEST(XlsxWrite, TextsReadBackAsWritten) {
+    TANDOREL_REQUIRE_PY("openpyxl");
+    const std::vector<std::string> texts = {" 前后有空格 ",
+                                            "a&b<c>\"d'",
+                                            "_x0041_",
+                                            "x_x00e9_y",
+                                            std::string("bell\x07 and cr\r", 15),
+                                            std::string("nul\0in", 6)};
+    auto book = Workbook::create();
+    Worksheet& ws = book->sheet(0);
+    for (size_t i = 0; i < texts.size(); ++i) ws.setText(static_cast<int>(i) + 1, 1, texts[i]);
+    TempDir dir;
+    fs::path file = save(*book, dir);
+    // openpyxl reads markup and blanks as Excel does (it leaves _xHHHH_ escapes as they are).
+    EXPECT_EQ(openpyxlEval(file, "print(repr(wb.active['A1'].value), wb.active['A2'].value)"),
+              "' 前后有空格 ' a&b<c>\"d'\n");
+    auto back = openWorkbook(file);
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(back->sheet(0).value(static_cast<int>(i) + 1, 1), Value::str(texts[i])) << i;
+}
+
 // The model keeps no pictures, so a header's picture code has nothing to show.
 TEST(XlsxWrite, PictureCodesLeftOutOfHeaders) {
     TANDOREL_REQUIRE_PY("openpyxl");
@@ -289,6 +345,12 @@ TEST(XlsxWrite, StylePatchEditsOnlyWhatItMust) {
     EXPECT_EQ(xlsx::patchMergeCells("<sheetData><row/></sheetData><pageMargins/>", {"A1:B1"}),
               "<sheetData><row/></sheetData><mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/>"
               "</mergeCells><pageMargins/>");
+    // Rows written apart go where the part has none, with the used area they cover.
+    EXPECT_EQ(
+        xlsx::patchSheetData("<dimension ref=\"A1\"/><cols/><sheetData/><mergeCells/>",
+                             {"B2:C3", "<sheetData><row r=\"2\"/></sheetData>"}),
+        "<dimension ref=\"B2:C3\"/><cols/><sheetData><row r=\"2\"/></sheetData><mergeCells/>");
+    EXPECT_THROW(xlsx::patchSheetData("<sheetData/>", {"A1", "<sheetData/>"}), std::logic_error);
 }
 
 }  // namespace
