@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #if defined(__unix__) || defined(__APPLE__)
 #define TANDOREL_FONT_LIBRARIES 1
@@ -167,19 +169,32 @@ struct Face {
     FT_Face face = nullptr;
     std::string family;  // as fontconfig names the face it chose
     double unitsPerEm = 1000;
-    double lineEm = 1.3;                           // ascent + descent
-    std::unordered_map<UChar32, double> advances;  // em; negative: no glyph
+    double lineEm = 1.3;  // ascent + descent
+    // Advances in em, negative where the face has no glyph, asked of FreeType once per
+    // character: a table for the Basic Multilingual Plane, which holds the characters of
+    // a store's texts and is measured for every cell of a table, a map for the rest.
+    std::vector<double> bmpAdvances;  // NaN: not asked yet
+    std::unordered_map<UChar32, double> otherAdvances;
 
     double advanceEm(const FontLibraries& lib, UChar32 c) {
-        auto it = advances.find(c);
-        if (it != advances.end()) return it->second;
-        double em = -1;
+        if (c >= 0 && c < 0x10000) {
+            if (bmpAdvances.empty())
+                bmpAdvances.assign(0x10000, std::numeric_limits<double>::quiet_NaN());
+            double& slot = bmpAdvances[static_cast<size_t>(c)];
+            if (std::isnan(slot)) slot = glyphAdvance(lib, c);
+            return slot;
+        }
+        auto it = otherAdvances.find(c);
+        if (it != otherAdvances.end()) return it->second;
+        return otherAdvances.emplace(c, glyphAdvance(lib, c)).first->second;
+    }
+
+    double glyphAdvance(const FontLibraries& lib, UChar32 c) const {
         if (FT_UInt glyph = lib.charIndex(face, static_cast<FT_ULong>(c)); glyph != 0) {
             FT_Fixed adv = 0;
-            if (lib.advance(face, glyph, FT_LOAD_NO_SCALE, &adv) == 0) em = adv / unitsPerEm;
+            if (lib.advance(face, glyph, FT_LOAD_NO_SCALE, &adv) == 0) return adv / unitsPerEm;
         }
-        advances.emplace(c, em);
-        return em;
+        return -1;
     }
 };
 

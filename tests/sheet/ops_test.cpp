@@ -140,6 +140,40 @@ TEST(InsertLimitsTest, RefusesToPushCellsOffTheSheet) {
     EXPECT_THROW(insertColumns(ws, 2), ModelError);
 }
 
+TEST(InsertLimitsTest, AnXlsSheetLetsFormattingFallOffItsGridButNoValue) {
+    auto book = Workbook::create();
+    book->sourceFormat = FileFormat::Xls;  // 256 columns, 65,536 rows
+    Worksheet& ws = book->sheet(0);
+    Style bold;
+    bold.font.bold = true;
+    ws.setColumnWidth(255, 9);
+    ws.setColumnWidth(256, 12);
+    ws.setStyle(3, 256, bold);  // formatted, no value
+    ws.setText(3, 255, "IU3");
+    ws.mutableRowInfo(65536).height = 30;
+    ws.setStyle(65536, 1, bold);
+
+    insertColumns(ws, 2);
+    EXPECT_EQ(ws.text(3, 256), "IU3");
+    EXPECT_EQ(ws.columnWidth(256), 9);
+    EXPECT_EQ(ws.columns().count(257), 0u);
+    EXPECT_EQ(ws.lastCol(), 256);
+    insertRows(ws, 1);
+    EXPECT_EQ(ws.text(4, 256), "IU3");
+    EXPECT_EQ(ws.lastRow(), 4);
+    EXPECT_EQ(ws.rowInfos().count(65537), 0u);
+
+    // A value at the edge would be lost: refused, as the spreadsheet refuses it.
+    EXPECT_THROW(insertColumns(ws, 1), ModelError);
+    ws.setText(65536, 2, "last");
+    EXPECT_THROW(insertRows(ws, 1), ModelError);
+    // A new workbook has the whole grid.
+    auto fresh = Workbook::create();
+    fresh->sheet(0).setText(1, 256, "IV1");
+    insertColumns(fresh->sheet(0), 1);
+    EXPECT_EQ(fresh->sheet(0).text(1, 257), "IV1");
+}
+
 // ---- copy -------------------------------------------------------------------------------
 
 class CopyTest : public ::testing::Test {
