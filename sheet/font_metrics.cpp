@@ -375,11 +375,64 @@ SystemFonts* systemFontsIfLoaded() {
 
 #endif
 
+// The Chinese faces of Windows (SimSun, NSimSun, SimHei) are fixed-pitch: a half-width
+// character takes half an em, a wide one a whole em, and a line is one em (ascent 0.859,
+// descent 0.141). Windows lays them out at whole pixels of a 96 dpi screen, the em
+// rounded first; and Excel fits a row of them one pixel taller than the em: 18 pixels
+// (13.5 pt, the default row of a Chinese Excel) for 宋体 11, 19 (14.25 pt) for 宋体 12.
+class Desktop : public TextMeasurer {
+public:
+    double width(const Font& font, std::string_view s) const override {
+        if (!isWindowsFace(font.name)) return systemFonts().width(font, s);
+        double sum = 0;
+        for (double w : charWidths(font, s)) sum += w;
+        return sum;
+    }
+    double lineHeight(const Font& font, std::string_view s) const override {
+        if (!isWindowsFace(font.name)) return systemFonts().lineHeight(font, s);
+        return (emPixels(font) + 1) * kPointsPerPixel;
+    }
+    double maxDigitWidth(const Font& font) const override {
+        if (!isWindowsFace(font.name)) return systemFonts().maxDigitWidth(font);
+        return emPixels(font) * 0.5 * kPointsPerPixel;
+    }
+    std::vector<double> charWidths(const Font& font, std::string_view s) const override {
+        if (!isWindowsFace(font.name)) return systemFonts().charWidths(font, s);
+        const double em = emPixels(font) * kPointsPerPixel;
+        std::vector<double> out;
+        forEachChar(s, [&](UChar32 c) {
+            out.push_back(isZeroWidth(c) ? 0 : (isFullWidthInChineseFaces(c) ? em : em / 2));
+        });
+        return out;
+    }
+
+private:
+    static constexpr double kPointsPerPixel = 0.75;
+
+    static bool isWindowsFace(std::string_view name) {
+        constexpr std::array kFaces{std::string_view("宋体"),   std::string_view("SimSun"),
+                                    std::string_view("新宋体"), std::string_view("NSimSun"),
+                                    std::string_view("黑体"),   std::string_view("SimHei")};
+        return std::find(kFaces.begin(), kFaces.end(), name) != kFaces.end();
+    }
+    static double emPixels(const Font& font) { return std::round(font.size * 4 / 3); }
+    // Chinese faces draw the ambiguous punctuation and symbols (“ ” … ① ※) full width too.
+    static bool isFullWidthInChineseFaces(UChar32 c) {
+        return isWideChar(c) ||
+               (c >= 0x2000 && u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH) == U_EA_AMBIGUOUS);
+    }
+};
+
 }  // namespace
 
 const TextMeasurer& estimatedFonts() {
     static const Estimate estimate;
     return estimate;
+}
+
+const TextMeasurer& desktopFonts() {
+    static const Desktop desktop;
+    return desktop;
 }
 
 const TextMeasurer& systemFonts() {

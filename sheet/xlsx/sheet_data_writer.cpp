@@ -151,10 +151,14 @@ private:
         const double sheetDefault = m_sheet.defaultRowHeight.value_or(kStandardRowHeight);
         double height;
         bool hidden = false;
+        // A fitted height is Excel's own AutoFit result, which it stores without the mark
+        // of a height set by hand: Excel then keeps fitting the row as its text changes.
+        bool fitted = false;
         if (hasInfo) {
             const RowInfo& info = m_sheet.rowInfo(r);
             height = info.height.value_or(sheetDefault);
             hidden = info.hidden;
+            fitted = info.height && !info.customHeight;
             // A height of zero hides the row at the default height.
             if (height == 0) {
                 height = sheetDefault;
@@ -182,7 +186,7 @@ private:
             m_out.push_back('"');
         }
         if (hidden) m_out += " hidden=\"1\"";
-        if (height != kStandardRowHeight) m_out += " customHeight=\"1\"";
+        if (height != kStandardRowHeight && !fitted) m_out += " customHeight=\"1\"";
         m_out += hasCells ? ">" : "/>";
     }
 

@@ -86,12 +86,22 @@ std::string withoutPictures(std::string_view hf) {
     return out;
 }
 
-// A style that libxlsxwriter's default format already is: such cells need no format.
+// A style that the workbook's default format already is: such cells need no format.
 bool isLibraryDefault(const Style& s) {
-    Style d;
-    d.font.name = LXW_DEFAULT_FONT_NAME;
-    d.font.size = 11;
-    return s == d;
+    return s == Style{};
+}
+
+// The Normal font of the files we write is the model's default font (宋体 11), the font a
+// Chinese desktop's Excel gives new workbooks, as our .xls files have it; libxlsxwriter
+// would write Calibri. Column widths and default row heights are counted in this font.
+void setNormalFont(lxw_workbook* wb) {
+    lxw_format* normal = STAILQ_FIRST(wb->formats);
+    if (!normal) return;
+    const Font font;
+    format_set_font_name(normal, font.name.c_str());
+    format_set_font_size(normal, font.size);
+    // A theme font scheme would have Excel take the theme's Latin face instead.
+    format_set_font_scheme(normal, "");
 }
 
 class Writer {
@@ -110,6 +120,7 @@ public:
         std::string path = utf8Path(m_file);
         m_wb.reset(workbook_new_opt(path.c_str(), &options));
         if (!m_wb) throw FileError(m_file, "无法创建 .xlsx 工作簿（内存不足）");
+        setNormalFont(m_wb.get());
         m_formats.assign(m_book.styles().size(), nullptr);
         m_made.assign(m_book.styles().size(), false);
 

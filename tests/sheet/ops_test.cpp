@@ -459,25 +459,31 @@ TEST(AutoFitTest, RowsFitLinesWrapAndFontSize) {
     autoFitRows(ws, 1, 5);
     // A named default font: GCC 12 at -O3 misreads a temporary's string as uninitialised.
     const Font defaultFont;
-    const double line = systemFonts().lineHeight(defaultFont, "一");
+    const double line = desktopFonts().lineHeight(defaultFont, "一");
     EXPECT_DOUBLE_EQ(*ws.rowInfo(1).height, CellGeometry::fittedHeight(3, line));
     EXPECT_DOUBLE_EQ(*ws.rowInfo(2).height, CellGeometry::fittedHeight(1, line));
     EXPECT_DOUBLE_EQ(*ws.rowInfo(3).height,
-                     CellGeometry::fittedHeight(2, systemFonts().lineHeight(defaultFont, "two")));
+                     CellGeometry::fittedHeight(2, desktopFonts().lineHeight(defaultFont, "two")));
     EXPECT_GT(*ws.rowInfo(4).height, *ws.rowInfo(2).height);
     EXPECT_DOUBLE_EQ(*ws.rowInfo(4).height, lineHeight(big));
     EXPECT_FALSE(ws.rowInfo(1).customHeight);
     EXPECT_FALSE(ws.rowInfo(5).height.has_value());
 }
 
-// One line of 宋体 11 and 18 pt, against LibreOffice Calc 7.4's optimal heights for the
-// same text on this machine (18.65 and 29.11 pt).
-TEST(AutoFitTest, LineHeightsAgainstLibreOffice) {
-    const Style normal;  // named, not a temporary: see RowsFitLinesWrapAndFontSize
-    EXPECT_NEAR(lineHeight(normal), 18.65, 1.0);
-    Style big;
-    big.font.size = 18;
-    EXPECT_NEAR(lineHeight(big), 29.11, 1.0);
+// The heights Excel gives rows of 宋体 on a Chinese desktop: 13.5 pt for 11 pt (its
+// default row height), 14.25 pt for 12 pt, whatever face stands in for 宋体 here.
+TEST(AutoFitTest, SongRowsAsExcelFitsThemOnAChineseDesktop) {
+    for (auto [size, height] : {std::pair{11.0, 13.5}, {12.0, 14.25}}) {
+        Style s;
+        s.font.size = size;
+        EXPECT_DOUBLE_EQ(lineHeight(s), height) << size << " pt";
+        s.font.name = "SimSun";
+        EXPECT_DOUBLE_EQ(lineHeight(s), height) << "SimSun " << size << " pt";
+    }
+    // Widths counted in its digits: 宋体 11 digits are 8 pixels, as Excel's default width
+    // of 8.38 characters (72 pixels) shows.
+    auto book = Workbook::create();
+    EXPECT_EQ(CellGeometry(*book, desktopFonts()).maxDigitPixels(), 8);
 }
 
 }  // namespace

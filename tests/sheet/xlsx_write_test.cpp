@@ -118,6 +118,8 @@ for ref in ('A1', 'A2', 'A3', 'A4', 'A5'):
           c.border.left.style, color(c.border.left.color), c.border.bottom.style,
           c.alignment.horizontal, c.alignment.vertical, c.alignment.wrap_text,
           c.alignment.textRotation, c.number_format, c.quotePrefix)
+# The Normal font, which column widths count in: a Chinese desktop's default.
+print('normal', wb._fonts[0].name, wb._fonts[0].sz, wb._fonts[0].scheme)
 )PY"),
         "A1 黑体 14.0 True True single FFFF0000 solid FFFFFF00 - thin FF0000FF double center "
         "top True 0 #,##0.00 False\n"
@@ -128,7 +130,7 @@ for ref in ('A1', 'A2', 'A3', 'A4', 'A5'):
         "A4 宋体 11.0 False False None None None 00000000 - None None None None None None 0 "
         "General False\n"
         "A5 宋体 11.0 False False None None None 00000000 - None None None None None None 0 " +
-            longFormat.numFmt + " False\n");
+            longFormat.numFmt + " False\nnormal 宋体 11.0 None\n");
     // And our reader agrees on the round trip.
     auto back = openWorkbook(file);
     EXPECT_EQ(back->sheet(0).style(1, 1), s) << dumpStyle(back->sheet(0).style(1, 1));
@@ -154,6 +156,7 @@ TEST(XlsxWrite, LayoutAndPageSetupReadByOpenpyxl) {
     ws.mutableColumn(5).style = book->styles().intern(colStyle);
     ws.mutableColumn(5).width = 20;
     ws.setRowHeight(2, 30);
+    ws.setRowHeight(3, 22.5, false);  // fitted, not set by hand
     ws.mutableRowInfo(4).hidden = true;
     ws.showGridlines = false;
     PageSetup& p = ws.pageSetup;
@@ -184,6 +187,10 @@ print(wb.active.title, wb.epoch.year, ws.merged_cells.ranges[0].coord, ws.sheet_
 print(ws.column_dimensions['B'].width, ws.column_dimensions['C'].hidden,
       ws.column_dimensions['E'].width, ws.column_dimensions['E'].font.b)
 print(ws.row_dimensions[2].height, ws.row_dimensions[4].hidden)
+# openpyxl reports any row with a height as custom: the package itself says which are.
+import re, zipfile
+part = zipfile.ZipFile(path).read('xl/worksheets/sheet2.xml').decode()
+print(*(re.search('<row r="%d"[^>]*>' % r, part).group(0) for r in (2, 3)))
 ps = ws.page_setup
 print(ps.orientation, ps.paperSize, ps.fitToWidth, ps.fitToHeight, ws.sheet_properties.pageSetUpPr.fitToPage)
 m = ws.page_margins
@@ -197,6 +204,7 @@ print(ws.oddFooter.left.text, '|', ws.oddFooter.right.text)
               "打印 1904 A1:D1 False None\n"
               "13.0 True 20.7109375 True\n"
               "30.0 True\n"
+              "<row r=\"2\" ht=\"30\" customHeight=\"1\"/> <row r=\"3\" ht=\"22.5\">\n"
               "landscape 9 None 0 True\n"
               "0.25 0.3 0.5 0.6 0.1 0.2 True\n"
               "['$A$1:$F$40'] $1:$2 $A:$A\n"
