@@ -103,7 +103,9 @@ void restoreIdeographs(const std::filesystem::path& pdf) {
         pos += 11;
         const size_t numEnd = data.find(' ', pos);
         if (numEnd == std::string::npos) break;
-        const std::string header = "\n" + data.substr(pos, numEnd - pos) + " 0 obj";
+        // Built by appending: GCC 12 warns falsely (-Wrestrict) on "\n" + std::string.
+        std::string header(1, '\n');
+        header.append(data, pos, numEnd - pos).append(" 0 obj");
         const size_t obj = data.find(header);
         if (obj == std::string::npos) continue;
         const size_t stream = data.find("stream\n", obj);

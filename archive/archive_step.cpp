@@ -28,6 +28,7 @@ ArchiveFolder archiveFolder(const fs::path& driveD, std::string storeName,
     ArchiveFolder f;
     f.name = archiveFolderName(storeName, today);
     f.root = driveD / frame::pathFromUtf8(f.name);
+    f.pressed = today;
     f.storeName = std::move(storeName);
     return f;
 }

@@ -41,6 +41,9 @@ struct ArchiveFolder {
     std::string storeName;
     std::string name;            // archiveFolderName()
     std::filesystem::path root;  // drive D + name
+    // The press's one clock reading: the folder's date, and the date and time the step's
+    // titles and footers carry, so that a press across midnight never mixes two days.
+    frame::LocalTime pressed;
 
     // A relative path such as kPreCountFolder or "处理结果/电子货架表.xlsx" below the root.
     std::filesystem::path path(std::string_view relative) const;

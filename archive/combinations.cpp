@@ -103,13 +103,7 @@ Combinations buildCombinations(const sheet::Worksheet& exportSheet,
     Combinations out;
     out.book = sheet::Workbook::create();
     sheet::Worksheet& ws = out.book->sheet(0);
-    ws.setText(1, 1, "主商品货号");
-    ws.setText(1, 2, "成分商品货号");
-    ws.setText(1, 3, "成分数量");
-    dressHeader(ws, {1, 1, 1, 3});
-    ws.setColumnWidth(1, 20);
-    ws.setColumnWidth(2, 20);
-    ws.setColumnWidth(3, 15);
+    writeHeaderRow(ws, {"主商品货号", "成分商品货号", "成分数量"}, {20, 20, 15});
     log("正在生成商品组合关系数据...");
 
     std::unordered_set<std::string> written;
@@ -149,9 +143,7 @@ PackList buildPackList(const sheet::Worksheet& relations, int lastRow) {
     PackList out;
     out.book = sheet::Workbook::create();
     sheet::Worksheet& ws = out.book->sheet(0);
-    ws.setText(1, 1, "行号");
-    ws.setText(1, 2, "货号");
-    dressHeader(ws, {1, 1, 1, 2});
+    writeHeaderRow(ws, {"行号", "货号"});
 
     std::unordered_set<std::string> seen;
     int row = 1;

@@ -115,7 +115,7 @@ void buildTable(frame::ArchiveStepContext& ctx, const ArchiveFolder& folder, con
         sortByShelf(rows);
     }
 
-    const frame::LocalTime now = ctx.clock.now();
+    const frame::LocalTime& now = folder.pressed;
     auto book = sheet::Workbook::create();
     writeProductTable(
         book->sheet(0), rows,

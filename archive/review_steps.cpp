@@ -66,7 +66,7 @@ void buildSheet(frame::ArchiveStepContext& ctx, const ArchiveFolder& folder,
         sheet::Worksheet& ws = book->sheet(0);
         sheet::copySheetCells(complete, ws, sheet::Paste::All);
 
-        const frame::LocalTime now = ctx.clock.now();
+        const frame::LocalTime& now = folder.pressed;
         ws.setText(1, 1, folder.storeName + " " + frame::formatDate(now) + what.titleSuffix);
         ctx.log.write(what.deleteLine);
         for (int col : what.deletedColumns) sheet::deleteColumns(ws, col);

@@ -103,6 +103,15 @@ void dressHeader(sheet::Worksheet& ws, const sheet::Range& r) {
     sheet::setAlignment(ws, r, sheet::HAlign::Center);
 }
 
+void writeHeaderRow(sheet::Worksheet& ws, std::initializer_list<std::string_view> headers,
+                    std::initializer_list<double> widths) {
+    int col = 1;
+    for (std::string_view header : headers) ws.setText(1, col++, header);
+    dressHeader(ws, {1, 1, 1, static_cast<int>(headers.size())});
+    col = 1;
+    for (double width : widths) ws.setColumnWidth(col++, width);
+}
+
 void gridAndCentre(sheet::Worksheet& ws, const sheet::Range& grid, const sheet::Range& centred) {
     sheet::setBorders(ws, grid, {sheet::BorderStyle::Thin, 0x000000}, sheet::kAllBorders);
     sheet::setAlignment(ws, centred, sheet::HAlign::Center, sheet::VAlign::Center);

@@ -4,6 +4,7 @@
 // checks, how they read cells and how they dress their sheets.
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,10 @@ const sheet::Worksheet& sheetNamedSheet1(const sheet::Workbook& book, const Line
 // Header cells: fill FFC000, bold, centred across; the font keeps its colour (automatic
 // on a new sheet).
 void dressHeader(sheet::Worksheet& ws, const sheet::Range& r);
+// Row 1 of a new upload table: one header per column from A on, dressed as above, and each
+// column's width where one is given (an empty `widths` keeps the default widths).
+void writeHeaderRow(sheet::Worksheet& ws, std::initializer_list<std::string_view> headers,
+                    std::initializer_list<double> widths = {});
 // Thin black borders on every edge of `grid`; `centred` centred both ways.
 void gridAndCentre(sheet::Worksheet& ws, const sheet::Range& grid, const sheet::Range& centred);
 // A text cell that stays text whatever it looks like.

@@ -66,7 +66,7 @@ StepEnd supplierData(frame::ArchiveStepContext& ctx, const ArchiveFolder& folder
         const auto productBook = sheet::openWorkbook(products);
         if (exportBook->sheetCount() == 0) throw sheet::FileError(exportPath, "工作簿中没有工作表");
         if (productBook->sheetCount() == 0) throw sheet::FileError(products, "工作簿中没有工作表");
-        data = buildSupplierData(exportBook->sheet(0), productBook->sheet(0), ctx.clock.now(),
+        data = buildSupplierData(exportBook->sheet(0), productBook->sheet(0), folder.pressed,
                                  logTo(ctx));
     } catch (...) {
         reportFailure(ctx, "处理供应商资料");

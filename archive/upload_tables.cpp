@@ -40,13 +40,8 @@ StorePrices buildStorePrices(const sheet::Worksheet& products, const sheet::Work
 
     out.book = sheet::Workbook::create();
     sheet::Worksheet& ws = out.book->sheet(0);
-    const char* headers[] = {"门店编码", "货号",     "进货价", "零售价",
-                             "会员价",   "最低售价", "批发价"};
-    for (int c = 0; c < 7; ++c) ws.setText(1, c + 1, headers[c]);
-    dressHeader(ws, {1, 1, 1, 7});
-    ws.setColumnWidth(1, 12);
-    ws.setColumnWidth(2, 15);
-    for (int c = 3; c <= 7; ++c) ws.setColumnWidth(c, 10);
+    writeHeaderRow(ws, {"门店编码", "货号", "进货价", "零售价", "会员价", "最低售价", "批发价"},
+                   {12, 15, 10, 10, 10, 10, 10});
 
     log("正在提取基础数据到新表格...");
     log("注意：商品档案中的货号保持原样，不进行清理");
@@ -287,13 +282,7 @@ InitialStock buildInitialStock(const sheet::Worksheet& stock, const sheet::Works
 
     out.book = sheet::Workbook::create();
     sheet::Worksheet& ws = out.book->sheet(0);
-    ws.setText(1, 1, "门店编码");
-    ws.setText(1, 2, "货号");
-    ws.setText(1, 3, "库存数量");
-    dressHeader(ws, {1, 1, 1, 3});
-    ws.setColumnWidth(1, 12);
-    ws.setColumnWidth(2, 15);
-    ws.setColumnWidth(3, 12);
+    writeHeaderRow(ws, {"门店编码", "货号", "库存数量"}, {12, 15, 12});
 
     log("正在生成商品初始库存数据...");
     std::vector<int> unmatchedRows;

@@ -154,6 +154,10 @@ def main():
             budget = BUDGET.get(step)
             print('%-16s %10.3f %10.3f %10s %8s' % (step, wall, cpu, budget or '-',
                                                   '' if budget is None else str(wall < budget)))
+            if budget is not None:
+                print('ROW\tarchive step %s, whole process (%d items)\twall %.3f s (cpu %.3f s)'
+                      '\t-\t-\t< %.0f s\t%s' % (step, args.items, wall, cpu, budget,
+                                               'yes' if wall < budget else 'NO'))
             lines = out.splitlines()
             print('  %s (%d lines printed)' % (lines[-3].strip(), len(lines)))
     finally:

@@ -143,6 +143,10 @@ int runSheetCommand(int argc, char** argv) {
     } catch (const sh::ModelError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
+    } catch (const std::exception& e) {
+        // Anything else (a library the system lacks, memory): said, never a crash.
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
     }
     return usage();
 }

@@ -1,12 +1,13 @@
 #include "frame/fs_util.h"
 
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <system_error>
 
 #include "sheet/io.h"
+#include "sheet/text_util.h"
 
 namespace tandorel::frame {
 
@@ -14,23 +15,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-icu::UnicodeString toUnicode(std::string_view s) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-}
-
 // NTFS keeps one upper-case table for the 16-bit code units; characters outside the
 // basic plane (surrogate pairs) are compared as they are.
 std::u16string ntfsUpper(std::string_view name) {
-    icu::UnicodeString u = toUnicode(name);
-    std::u16string out;
-    out.reserve(static_cast<size_t>(u.length()));
-    for (int32_t i = 0; i < u.length(); ++i) {
-        char16_t c = u.charAt(i);
-        if (!U16_IS_SURROGATE(c)) {
+    std::u16string out = sheet::toUtf16(name);
+    for (char16_t& c : out) {
+        if (c < 0x80) {
+            if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+        } else if (!U16_IS_SURROGATE(c)) {
             UChar32 up = u_toupper(c);
             if (up <= 0xFFFF) c = static_cast<char16_t>(up);
         }
-        out.push_back(c);
     }
     return out;
 }

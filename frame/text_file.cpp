@@ -1,7 +1,6 @@
 #include "frame/text_file.h"
 
 #include <unicode/ucnv.h>
-#include <unicode/unistr.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,6 +9,7 @@
 
 #include "sheet/io.h"
 #include "sheet/replace_file.h"
+#include "sheet/text_util.h"
 
 namespace tandorel::frame {
 
@@ -38,16 +38,16 @@ Converter openGb18030() {
 
 std::string toGb18030(std::string_view utf8) {
     if (utf8.empty()) return {};
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    const std::u16string u = sheet::toUtf16(utf8);
+    const auto n = static_cast<int32_t>(u.size());
     Converter conv = openGb18030();
     UErrorCode status = U_ZERO_ERROR;
-    int32_t need = ucnv_fromUChars(conv.get(), nullptr, 0, u.getBuffer(), u.length(), &status);
+    int32_t need = ucnv_fromUChars(conv.get(), nullptr, 0, u.data(), n, &status);
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
         throw std::runtime_error(std::string("GB18030: ") + u_errorName(status));
     std::string out(static_cast<size_t>(need), '\0');
     status = U_ZERO_ERROR;
-    ucnv_fromUChars(conv.get(), out.data(), need, u.getBuffer(), u.length(), &status);
+    ucnv_fromUChars(conv.get(), out.data(), need, u.data(), n, &status);
     if (U_FAILURE(status)) throw std::runtime_error(std::string("GB18030: ") + u_errorName(status));
     return out;
 }
@@ -55,12 +55,16 @@ std::string toGb18030(std::string_view utf8) {
 std::string fromGb18030(std::string_view bytes) {
     if (bytes.empty()) return {};
     Converter conv = openGb18030();
+    const auto n = static_cast<int32_t>(bytes.size());
     UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString u(bytes.data(), static_cast<int32_t>(bytes.size()), conv.get(), status);
+    int32_t need = ucnv_toUChars(conv.get(), nullptr, 0, bytes.data(), n, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+        throw std::runtime_error(std::string("GB18030: ") + u_errorName(status));
+    std::u16string u(static_cast<size_t>(need), u'\0');
+    status = U_ZERO_ERROR;
+    ucnv_toUChars(conv.get(), u.data(), need, bytes.data(), n, &status);
     if (U_FAILURE(status)) throw std::runtime_error(std::string("GB18030: ") + u_errorName(status));
-    std::string out;
-    u.toUTF8String(out);
-    return out;
+    return sheet::toUtf8(u);
 }
 
 std::string joinLines(const std::vector<std::string>& lines) {

@@ -3,6 +3,9 @@
 # Does nothing (and needs no network) when every package is already there.
 set -euo pipefail
 
+# tandorel-cli opens ICU, libzip, libxlsxwriter, expat and libxml2 at their first use, by
+# the names of the libraries it was built against; each -dev package below depends on the
+# very runtime package that holds them (libicu72, libzip4, ...), so they stay installed.
 packages=(
     build-essential cmake ninja-build pkg-config clang-format
     qt6-base-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n

@@ -34,6 +34,20 @@ status=${PIPESTATUS[0]}
 grep -P '^ROW\t' "$logs/whole_process.log" >>"$rows"
 [[ $status -eq 0 ]] || { ran whole_process "$status"; }
 
+# Google Benchmark prints a time with its unit in the next column, and a counter with an SI
+# suffix (7.7m is 0.0077).
+seconds='
+function secs(v, unit) {
+    return unit == "ns" ? v / 1e9 : unit == "us" ? v / 1e6 : unit == "ms" ? v / 1e3 : v
+}
+function counter(text) {
+    if (text ~ /m$/) return substr(text, 1, length(text) - 1) / 1e3
+    if (text ~ /u$/) return substr(text, 1, length(text) - 1) / 1e6
+    if (text ~ /k$/) return substr(text, 1, length(text) - 1) * 1e3
+    return text + 0
+}
+'
+
 for bin in "$build"/bench/bench_*; do
     [[ -x $bin && -f $bin ]] || continue
     name=$(basename "$bin")
@@ -54,6 +68,25 @@ for bin in "$build"/bench/bench_*; do
             fi
             ran "$name" "$status"
             ;;
+        bench_edt_review)
+            # Steps 4-6 of the E店通 window, whole process: under 1 s at 20,000 rows, 2 s at 60,000.
+            awk "$seconds"'/^BM_Step[456]/ {
+                    split($1, part, "/"); rows = part[2]; wall = secs($2, $3)
+                    for (i = 1; i <= NF; i++) if ($i ~ /^cpu_s=/) cpu = counter(substr($i, 7))
+                    target = rows >= 60000 ? 2 : 1
+                    printf "ROW\tE店通 step %s, whole process (%d rows)\twall %.3f s (cpu %.3f s)\t-\t-\t< %d s\t%s\n",
+                        substr(part[1], 8, 1), rows, wall, cpu, target, (wall < target) ? "yes" : "NO"
+                 }' "$logs/$name.log" >>"$rows"
+            ran "$name" "$status"
+            ;;
+        bench_sheet_pdf)
+            awk "$seconds"'/^wholeProcess/ {
+                    wall = secs($2, $3)
+                    printf "ROW\t2,000-row sheet to PDF, whole process\twall %.3f s\t-\t-\t< 2 s\t%s\n",
+                        wall, (wall < 2) ? "yes" : "NO"
+                 }' "$logs/$name.log" >>"$rows"
+            ran "$name" "$status"
+            ;;
         *) ran "$name" "$status" ;;
     esac
 done
@@ -64,7 +97,9 @@ for script in "$here"/bench/bench_*.py; do
     [[ $name == bench_xls_reference || $name == bench_xlsx ]] && continue
     echo "== $name"
     /usr/bin/python3 "$script" "$cli" 2>&1 | tee "$logs/$name.log"
-    ran "$name" "${PIPESTATUS[0]}"
+    status=${PIPESTATUS[0]}
+    grep -P '^ROW\t' "$logs/$name.log" >>"$rows"
+    ran "$name" "$status"
 done
 
 echo

@@ -108,11 +108,11 @@ void autoFitColumns(Worksheet& ws, int firstCol, int lastCol, int firstRow, int 
 }
 
 double lineHeight(const Style& style) {
-    return CellGeometry::fittedHeight(1, systemFonts().lineHeight(style.font, {}));
+    return CellGeometry::fittedHeight(1, desktopFonts().lineHeight(style.font, {}));
 }
 
 void autoFitRows(Worksheet& ws, int firstRow, int lastRow) {
-    autoFitRows(ws, firstRow, lastRow, systemFonts());
+    autoFitRows(ws, firstRow, lastRow, desktopFonts());
 }
 
 void autoFitRows(Worksheet& ws, int firstRow, int lastRow, const TextMeasurer& fonts) {

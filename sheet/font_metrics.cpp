@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #if defined(__unix__) || defined(__APPLE__)
 #define TANDOREL_FONT_LIBRARIES 1
@@ -166,19 +169,32 @@ struct Face {
     FT_Face face = nullptr;
     std::string family;  // as fontconfig names the face it chose
     double unitsPerEm = 1000;
-    double lineEm = 1.3;                           // ascent + descent
-    std::unordered_map<UChar32, double> advances;  // em; negative: no glyph
+    double lineEm = 1.3;  // ascent + descent
+    // Advances in em, negative where the face has no glyph, asked of FreeType once per
+    // character: a table for the Basic Multilingual Plane, which holds the characters of
+    // a store's texts and is measured for every cell of a table, a map for the rest.
+    std::vector<double> bmpAdvances;  // NaN: not asked yet
+    std::unordered_map<UChar32, double> otherAdvances;
 
     double advanceEm(const FontLibraries& lib, UChar32 c) {
-        auto it = advances.find(c);
-        if (it != advances.end()) return it->second;
-        double em = -1;
+        if (c >= 0 && c < 0x10000) {
+            if (bmpAdvances.empty())
+                bmpAdvances.assign(0x10000, std::numeric_limits<double>::quiet_NaN());
+            double& slot = bmpAdvances[static_cast<size_t>(c)];
+            if (std::isnan(slot)) slot = glyphAdvance(lib, c);
+            return slot;
+        }
+        auto it = otherAdvances.find(c);
+        if (it != otherAdvances.end()) return it->second;
+        return otherAdvances.emplace(c, glyphAdvance(lib, c)).first->second;
+    }
+
+    double glyphAdvance(const FontLibraries& lib, UChar32 c) const {
         if (FT_UInt glyph = lib.charIndex(face, static_cast<FT_ULong>(c)); glyph != 0) {
             FT_Fixed adv = 0;
-            if (lib.advance(face, glyph, FT_LOAD_NO_SCALE, &adv) == 0) em = adv / unitsPerEm;
+            if (lib.advance(face, glyph, FT_LOAD_NO_SCALE, &adv) == 0) return adv / unitsPerEm;
         }
-        advances.emplace(c, em);
-        return em;
+        return -1;
     }
 };
 
@@ -359,11 +375,64 @@ SystemFonts* systemFontsIfLoaded() {
 
 #endif
 
+// The Chinese faces of Windows (SimSun, NSimSun, SimHei) are fixed-pitch: a half-width
+// character takes half an em, a wide one a whole em, and a line is one em (ascent 0.859,
+// descent 0.141). Windows lays them out at whole pixels of a 96 dpi screen, the em
+// rounded first; and Excel fits a row of them one pixel taller than the em: 18 pixels
+// (13.5 pt, the default row of a Chinese Excel) for 宋体 11, 19 (14.25 pt) for 宋体 12.
+class Desktop : public TextMeasurer {
+public:
+    double width(const Font& font, std::string_view s) const override {
+        if (!isWindowsFace(font.name)) return systemFonts().width(font, s);
+        double sum = 0;
+        for (double w : charWidths(font, s)) sum += w;
+        return sum;
+    }
+    double lineHeight(const Font& font, std::string_view s) const override {
+        if (!isWindowsFace(font.name)) return systemFonts().lineHeight(font, s);
+        return (emPixels(font) + 1) * kPointsPerPixel;
+    }
+    double maxDigitWidth(const Font& font) const override {
+        if (!isWindowsFace(font.name)) return systemFonts().maxDigitWidth(font);
+        return emPixels(font) * 0.5 * kPointsPerPixel;
+    }
+    std::vector<double> charWidths(const Font& font, std::string_view s) const override {
+        if (!isWindowsFace(font.name)) return systemFonts().charWidths(font, s);
+        const double em = emPixels(font) * kPointsPerPixel;
+        std::vector<double> out;
+        forEachChar(s, [&](UChar32 c) {
+            out.push_back(isZeroWidth(c) ? 0 : (isFullWidthInChineseFaces(c) ? em : em / 2));
+        });
+        return out;
+    }
+
+private:
+    static constexpr double kPointsPerPixel = 0.75;
+
+    static bool isWindowsFace(std::string_view name) {
+        constexpr std::array kFaces{std::string_view("宋体"),   std::string_view("SimSun"),
+                                    std::string_view("新宋体"), std::string_view("NSimSun"),
+                                    std::string_view("黑体"),   std::string_view("SimHei")};
+        return std::find(kFaces.begin(), kFaces.end(), name) != kFaces.end();
+    }
+    static double emPixels(const Font& font) { return std::round(font.size * 4 / 3); }
+    // Chinese faces draw the ambiguous punctuation and symbols (“ ” … ① ※) full width too.
+    static bool isFullWidthInChineseFaces(UChar32 c) {
+        return isWideChar(c) ||
+               (c >= 0x2000 && u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH) == U_EA_AMBIGUOUS);
+    }
+};
+
 }  // namespace
 
 const TextMeasurer& estimatedFonts() {
     static const Estimate estimate;
     return estimate;
+}
+
+const TextMeasurer& desktopFonts() {
+    static const Desktop desktop;
+    return desktop;
 }
 
 const TextMeasurer& systemFonts() {

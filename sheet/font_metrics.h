@@ -42,6 +42,12 @@ std::vector<std::string> wrapText(const TextMeasurer& fonts, const Font& font,
 // The installed faces (shared, thread-compatible: measure from one thread).
 const TextMeasurer& systemFonts();
 
+// Text as Excel measures it on a Chinese Windows desktop, where the files we write are
+// opened and printed: the Song and Hei faces Windows ships (宋体, 新宋体, 黑体) with their
+// own metrics, every other face as systemFonts() measures it. Rows fitted with these are
+// the heights Excel itself would give them there.
+const TextMeasurer& desktopFonts();
+
 // Counts characters instead of measuring glyphs: wide (CJK) characters one em, others
 // 0.55 em, lines 1.3 em. What systemFonts() falls back to without font libraries.
 const TextMeasurer& estimatedFonts();

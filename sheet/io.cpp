@@ -4,6 +4,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "lazy_libs/shared_library.h"
 #include "sheet/biff/content_kind.h"
 #include "sheet/input_file.h"
 #include "sheet/replace_file.h"
@@ -41,9 +42,18 @@ namespace {
 
 constexpr uintmax_t kMaxInputBytes = 512ull * 1024 * 1024;
 
-}  // namespace
+// A library that a format needs and the system lacks: the user is told which file could
+// not be read or written because of it.
+template <class Fn>
+auto namingTheFile(const fs::path& file, Fn&& fn) {
+    try {
+        return fn();
+    } catch (const lazy_libs::LibraryUnavailable& e) {
+        throw FileError(file, e.what());
+    }
+}
 
-std::unique_ptr<Workbook> openWorkbook(const fs::path& file) {
+std::unique_ptr<Workbook> readWorkbook(const fs::path& file) {
     InputFile input(file, kMaxInputBytes);
     const std::string_view bytes = input.bytes();
     auto release = [&](std::string_view part) { input.release(part); };
@@ -66,6 +76,12 @@ std::unique_ptr<Workbook> openWorkbook(const fs::path& file) {
     return book;
 }
 
+}  // namespace
+
+std::unique_ptr<Workbook> openWorkbook(const fs::path& file) {
+    return namingTheFile(file, [&] { return readWorkbook(file); });
+}
+
 std::optional<FileFormat> formatForExtension(const fs::path& file) {
     std::string ext = toUpper(file.extension().string());
     if (ext == ".XLS") return FileFormat::Xls;
@@ -86,7 +102,9 @@ void saveWorkbook(const Workbook& book, const fs::path& file, FileFormat format)
         }
         replaceFileContents(file, bytes);
     } else {
-        replaceFile(file, [&](const fs::path& temp) { writeXlsxFile(book, temp); });
+        namingTheFile(file, [&] {
+            replaceFile(file, [&](const fs::path& temp) { writeXlsxFile(book, temp); });
+        });
     }
 }
 

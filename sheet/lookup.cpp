@@ -1,21 +1,16 @@
 #include "sheet/lookup.h"
 
-#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <bit>
 #include <functional>
 
+#include "sheet/text_util.h"
+
 namespace tandorel::sheet {
 
 namespace {
-
-bool isAscii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
-    return true;
-}
 
 // A lookup text is a pattern when it holds a * or ? that no ~ escapes.
 bool hasWildcard(std::string_view s) {
@@ -45,17 +40,7 @@ std::string unescapeTildes(std::string_view s) {
 }  // namespace
 
 std::string foldCase(std::string_view utf8) {
-    std::string out;
-    if (isAscii(utf8)) {
-        out.assign(utf8);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return out;
-    }
-    icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())))
-        .foldCase()
-        .toUTF8String(out);
-    return out;
+    return mapCase(utf8, CaseMapping::Fold);
 }
 
 namespace {

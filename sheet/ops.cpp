@@ -51,14 +51,19 @@ int& spanFirst(Range& r, Axis a) {
 int& spanLast(Range& r, Axis a) {
     return a == Axis::Rows ? r.lastRow : r.lastCol;
 }
-int axisLimit(Axis a) {
-    return a == Axis::Rows ? kMaxRows : kMaxCols;
+// The grid Excel edits a sheet on. A workbook read from an .xls file keeps Excel
+// 97-2003's 256 columns and 65,536 rows (Excel opens it in compatibility mode), so an
+// insertion pushes formatting off that edge, as it would at the edge of a new workbook.
+int gridLimit(const Worksheet& ws, Axis a) {
+    const bool xls = ws.workbook().sourceFormat == FileFormat::Xls;
+    if (a == Axis::Rows) return xls ? 65536 : kMaxRows;
+    return xls ? 256 : kMaxCols;
 }
 
 // Merges, print area and print titles after an insertion (count > 0) or a deletion of
 // -count rows/columns at `at`.
 void shiftLayout(Worksheet& ws, Axis axis, int at, int count) {
-    const int limit = axisLimit(axis);
+    const int limit = gridLimit(ws, axis);
     auto adjust = [&](int& first, int& last) {
         if (count > 0) {
             spanInsert(first, last, at, count, limit);
@@ -152,22 +157,26 @@ void checkEdit(const char* verb, const char* what, int at, int count, int limit)
 // ---- rows and columns ---------------------------------------------------------------
 
 void insertRows(Worksheet& ws, int row, int count, InsertFormat format) {
-    checkEdit("insert", "rows", row, count, kMaxRows);
+    const int limit = gridLimit(ws, Axis::Rows);
+    checkEdit("insert", "rows", row, count, limit);
     auto& rows = ws.rawRows();
-    for (size_t r = static_cast<size_t>(std::max(kMaxRows - count, 0)); r < rows.size(); ++r)
-        if (!rows[r].empty())
-            throw ModelError("cannot insert rows: cells would move past the last row");
+    // Rows pushed past the last row: Excel refuses to lose a value and lets formatting go.
+    for (size_t r = static_cast<size_t>(std::max({limit - count, row - 1, 0})); r < rows.size();
+         ++r)
+        for (const Cell& c : rows[r])
+            if (c.type != CellType::Empty)
+                throw ModelError("无法插入行：工作表最后几行有数据，插入会把数据移出工作表");
     if (static_cast<size_t>(row) <= rows.size()) {
         rows.insert(rows.begin() + (row - 1), count, std::vector<Cell>{});
-        if (rows.size() > static_cast<size_t>(kMaxRows)) rows.resize(kMaxRows);
+        if (rows.size() > static_cast<size_t>(limit)) rows.resize(limit);
     }
-    shiftKeys(ws.mutableRowInfos(), row, count, kMaxRows);
+    shiftKeys(ws.mutableRowInfos(), row, count, limit);
     shiftLayout(ws, Axis::Rows, row, count);
 
     int source = 0;
     if (format == InsertFormat::FromAboveOrLeft) source = row > 1 ? row - 1 : row + count;
     if (format == InsertFormat::FromBelowOrRight) source = row + count;
-    if (source == 0 || source > kMaxRows) return;
+    if (source == 0 || source > limit) return;
     const RowInfo from = ws.rowInfo(source);
     std::vector<Cell> styled;
     for (const Cell& c : ws.rowCells(source)) {
@@ -176,7 +185,7 @@ void insertRows(Worksheet& ws, int row, int count, InsertFormat format) {
         e.col = c.col;
         e.style = c.style;
     }
-    for (int r = row; r < row + count && r <= kMaxRows; ++r) {
+    for (int r = row; r < row + count && r <= limit; ++r) {
         if (!styled.empty()) ws.mutableRowCells(r) = styled;
         if (from.hasStyle || from.customHeight) {
             RowInfo& info = ws.mutableRowInfo(r);
@@ -205,11 +214,19 @@ void deleteRows(Worksheet& ws, int row, int count) {
 }
 
 void insertColumns(Worksheet& ws, int col, int count, InsertFormat format) {
-    checkEdit("insert", "columns", col, count, kMaxCols);
+    const int limit = gridLimit(ws, Axis::Cols);
+    checkEdit("insert", "columns", col, count, limit);
     auto& rows = ws.rawRows();
+    // Cells pushed past the last column: Excel refuses to lose a value and lets formatting
+    // go (a column style over the whole row, as many exports carry, must not stop it).
+    const int firstLost = std::max(limit - count + 1, col);
     for (const auto& cells : rows)
-        if (!cells.empty() && cells.back().col > kMaxCols - count && cells.back().col >= col)
-            throw ModelError("cannot insert columns: cells would move past the last column");
+        for (auto it = std::lower_bound(cells.begin(), cells.end(), firstLost, colLess);
+             it != cells.end(); ++it)
+            if (it->type != CellType::Empty)
+                throw ModelError("无法插入列：工作表最后几列有数据，插入会把数据移出工作表");
+    for (auto& cells : rows)
+        cells.erase(std::lower_bound(cells.begin(), cells.end(), firstLost, colLess), cells.end());
 
     int source = 0;
     if (format == InsertFormat::FromAboveOrLeft) source = col > 1 ? col - 1 : col;
@@ -234,7 +251,7 @@ void insertColumns(Worksheet& ws, int col, int count, InsertFormat format) {
         }
     }
     const ColumnInfo from = source ? ws.column(source) : ColumnInfo{};
-    shiftKeys(ws.mutableColumns(), col, count, kMaxCols);
+    shiftKeys(ws.mutableColumns(), col, count, limit);
     shiftLayout(ws, Axis::Cols, col, count);
     if (source && from != ColumnInfo{}) {
         for (int c = col; c < col + count; ++c) {

@@ -135,11 +135,14 @@ double estimateColumnWidth(std::string_view text, const Style& style);
 // default width back.
 void autoFitColumns(Worksheet& ws, int firstCol, int lastCol, int firstRow = 1,
                     int lastRow = kMaxRows);
-// Height in points of a row holding one line of text in `style`'s font.
+// Height in points of a row holding one line of text in `style`'s font, as Excel on a
+// Chinese desktop fits it (desktopFonts()).
 double lineHeight(const Style& style);
 // Fits each row's height to its tallest cell: lines (explicit breaks, and wrapping at
 // the column width when the cell wraps) in the line height of the cell's font, snapped
-// to whole pixels as Excel does. Fitted heights are not custom heights.
+// to whole pixels as Excel does. Fitted heights are not custom heights. Without
+// `fonts`, measured as Excel on a Chinese desktop measures (desktopFonts()): the heights
+// the files we write should carry.
 void autoFitRows(Worksheet& ws, int firstRow, int lastRow);
 void autoFitRows(Worksheet& ws, int firstRow, int lastRow, const TextMeasurer& fonts);
 

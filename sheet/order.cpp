@@ -237,8 +237,8 @@ void sortRange(Worksheet& ws, const Range& range, const std::vector<SortKey>& ke
     if (n < 2 || keys.empty()) return;
     for (const Range& m : ws.merges())
         if (overlaps(m, data))
-            throw ModelError("cannot sort " + rangeName(data) + ": it holds merged cells " +
-                             rangeName(m));
+            throw ModelError("无法排序 " + rangeName(data) + "：其中有合并单元格 " + rangeName(m) +
+                             "，请先取消合并");
 
     std::vector<RowKeys> columns;
     columns.reserve(keys.size());

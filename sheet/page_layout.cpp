@@ -14,8 +14,9 @@ constexpr double kPointsPerPixel = 0.75;  // 96 dpi screen pixels
 constexpr double kPointsPerInch = 72;
 constexpr double kMaxRowHeight = 409.5;
 constexpr double kEps = 1e-6;
-// Room a fitted row keeps above and below its text.
-constexpr double kRowPaddingPixels = 4;
+// Room a fitted row keeps above and below its text: Excel fits Arial 10 to 17 pixels
+// (12.75 pt), Calibri 11 to 20 (15 pt), each two more than the face's line.
+constexpr double kRowPaddingPixels = 2;
 
 }  // namespace
 
@@ -56,8 +57,10 @@ double CellGeometry::rowPoints(const Worksheet& ws, int row) const {
 }
 
 double CellGeometry::fittedHeight(int lines, double lineHeight) {
+    // Lines are laid out at whole pixels of the screen, rounded as the font's pixel
+    // height is.
     const double px =
-        std::ceil(std::max(1, lines) * lineHeight / kPointsPerPixel - kEps) + kRowPaddingPixels;
+        std::round(std::max(1, lines) * lineHeight / kPointsPerPixel) + kRowPaddingPixels;
     return std::min(kMaxRowHeight, px * kPointsPerPixel);
 }
 

@@ -9,6 +9,7 @@
 #include "sheet/io.h"
 #include "stocktake_edt/first_count_review.h"
 #include "stocktake_edt/review_lookups.h"
+#include "stocktake_edt/review_sheet.h"
 #include "stocktake_edt/step_common.h"
 
 namespace tandorel::edt {
@@ -179,22 +180,12 @@ bool FirstCountRun::buildOutputs() {
 
 void FirstCountRun::offerPrinting() {
     status("处理完成，等待用户选择...");
-    const std::string sheetPath = frame::displayPath(m_sheet);
-    const frame::BoxAnswer answer = m_ctx.dialogs.ask(
-        boxLines({"处理完成！文件已保存至：", sheetPath, "", "货号已导出至：",
+    edt::offerPrinting(
+        m_ctx, m_sheet,
+        boxLines({"处理完成！文件已保存至：", frame::displayPath(m_sheet), "", "货号已导出至：",
                   frame::displayPath(m_codeList),
                   "共导出 " + std::to_string(m_codeCount) + " 个货号", "", "是否立即打印？"}),
-        "完成");
-    if (answer == frame::BoxAnswer::Yes) {
-        m_ctx.printer.printWorkbook(m_sheet);
-        log("用户选择立即打印");
-        m_ctx.dialogs.info("打印任务已发送！", "打印");
-    } else {
-        // The user goes on with the sheet in their spreadsheet program.
-        m_ctx.shell.openFile(m_sheet);
-        log("用户取消打印，保持文件打开");
-        m_ctx.dialogs.info("文件已打开，请手动操作。", "完成");
-    }
+        "用户取消打印，保持文件打开", [this](std::string_view text) { log(std::string(text)); });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "sheet/io.h"
 #include "stocktake_edt/recount_sheet.h"
 #include "stocktake_edt/review_lookups.h"
+#include "stocktake_edt/review_sheet.h"
 #include "stocktake_edt/step_common.h"
 
 namespace tandorel::edt {
@@ -143,22 +144,16 @@ bool RecountRun::buildSheet(sheet::Worksheet& ws) {
 }
 
 void RecountRun::offerPrinting() {
-    const frame::BoxAnswer answer =
-        m_ctx.dialogs.ask(boxLines({"复盘差异处理完成！文件已保存至：", frame::displayPath(m_sheet),
-                                    "", "是否立即打印？"}),
-                          "完成");
+    const frame::BoxAnswer answer = edt::offerPrinting(
+        m_ctx, m_sheet,
+        boxLines({"复盘差异处理完成！文件已保存至：", frame::displayPath(m_sheet), "",
+                  "是否立即打印？"}),
+        "用户取消打印，保持文件打开", [this](std::string_view text) { log(std::string(text)); });
     if (answer == frame::BoxAnswer::Yes) {
-        m_ctx.printer.printWorkbook(m_sheet);
-        log("用户选择立即打印");
-        m_ctx.dialogs.info("打印任务已发送！", "打印");
         cleanUp();
         return;
     }
     m_report.reset();
-    // The user goes on with the sheet in their spreadsheet program.
-    m_ctx.shell.openFile(m_sheet);
-    log("用户取消打印，保持文件打开");
-    m_ctx.dialogs.info("文件已打开，请手动操作。", "完成");
     log("复盘差异处理完成", LogLevel::Success);
 }
 

@@ -111,4 +111,21 @@ void formatReviewSheet(sheet::Worksheet& ws, const ReviewLayout& layout) {
     setReviewPageSetup(ws, layout);
 }
 
+frame::BoxAnswer offerPrinting(frame::StepContext& ctx, const std::filesystem::path& sheetFile,
+                               const std::string& question, std::string_view declinedLine,
+                               const ReviewLog& log) {
+    const frame::BoxAnswer answer = ctx.dialogs.ask(question, "完成");
+    if (answer == frame::BoxAnswer::Yes) {
+        ctx.printer.printWorkbook(sheetFile);
+        log("用户选择立即打印");
+        ctx.dialogs.info("打印任务已发送！", "打印");
+    } else {
+        // The user goes on with the sheet in their spreadsheet program.
+        ctx.shell.openFile(sheetFile);
+        log(declinedLine);
+        ctx.dialogs.info("文件已打开，请手动操作。", "完成");
+    }
+    return answer;
+}
+
 }  // namespace tandorel::edt

@@ -14,10 +14,14 @@
 //   layout.negativeColumn = 9;         // I
 //   formatReviewSheet(ws, layout);
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "frame/step_context.h"
 #include "sheet/model.h"
 
 namespace tandorel::edt {
@@ -74,5 +78,14 @@ void formatReviewSheet(sheet::Worksheet& ws, const ReviewLayout& layout);
 
 // The page setup alone (footers, A4 portrait one page wide, margins, print titles).
 void setReviewPageSetup(sheet::Worksheet& ws, const ReviewLayout& layout);
+
+// The question a review step ends with once its sheet is saved, titled "完成": Yes prints
+// the sheet on the default printer, No hands it to the user's spreadsheet program with
+// the box "文件已打开，请手动操作。". `log` hears "用户选择立即打印" or `declinedLine`.
+// Returns the answer; a printer or program that refuses throws PortError.
+using ReviewLog = std::function<void(std::string_view text)>;
+frame::BoxAnswer offerPrinting(frame::StepContext& ctx, const std::filesystem::path& sheetFile,
+                               const std::string& question, std::string_view declinedLine,
+                               const ReviewLog& log);
 
 }  // namespace tandorel::edt

@@ -7,6 +7,7 @@
 
 #include "frame/fs_util.h"
 #include "sheet/io.h"
+#include "stocktake_edt/review_sheet.h"
 #include "stocktake_edt/self_check_sheet.h"
 #include "stocktake_edt/step_common.h"
 
@@ -60,7 +61,12 @@ void SelfCheckRun::run() {
     m_output = under(m_ctx.store.folderPath, kSelfCheckSheet);
 
     try {
-        if (!buildSheet()) return;
+        if (!buildSheet()) {
+            // A missing or empty report is told by its box and its 错误 line; the step
+            // then ends as every run of it ends, on the finished label.
+            m_ctx.setStatus("盘点结束店铺自查处理完成", frame::kGreen);
+            return;
+        }
         offerPrinting();
         log("盘点结束店铺自查处理完成", LogLevel::Success);
         m_ctx.setStatus("盘点结束店铺自查处理完成", frame::kGreen);
@@ -216,19 +222,11 @@ void SelfCheckRun::addShelves(SelfCheckSheet& sheet) {
 }
 
 void SelfCheckRun::offerPrinting() {
-    const std::string shown = frame::displayPath(m_output);
-    const frame::BoxAnswer answer = m_ctx.dialogs.ask(
-        boxLines({"处理完成！", "文件已保存至：", shown, "", "是否立即打印？"}), "完成");
-    if (answer == frame::BoxAnswer::Yes) {
-        m_ctx.printer.printWorkbook(m_output);
-        log("用户选择立即打印");
-        m_ctx.dialogs.info("打印任务已发送！", "打印");
-    } else {
-        // The user goes on with the sheet in their spreadsheet program.
-        m_ctx.shell.openFile(m_output);
-        log("用户取消打印，保持文件打开");
-        m_ctx.dialogs.info("文件已打开，请手动操作。", "完成");
-    }
+    edt::offerPrinting(m_ctx, m_output,
+                       boxLines({"处理完成！", "文件已保存至：", frame::displayPath(m_output), "",
+                                 "是否立即打印？"}),
+                       "用户取消打印，保持文件打开",
+                       [this](std::string_view text) { log(std::string(text)); });
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "sheet/io.h"
 #include "stocktake_edt/first_count_step.h"
 #include "stocktake_edt/review_lookups.h"
+#include "stocktake_edt/review_sheet.h"
 #include "stocktake_xr/difference_review.h"
 #include "stocktake_xr/xr_common.h"
 
@@ -173,20 +174,11 @@ bool ReviewRun::buildOutputs(const fs::path& reportFile) {
 }
 
 void ReviewRun::offerPrinting() {
-    const frame::BoxAnswer answer = m_ctx.dialogs.ask(
+    edt::offerPrinting(
+        m_ctx, m_sheet,
         boxLines({"处理完成！文件已保存至：", frame::displayPath(m_sheet), "", "货号已导出至：",
                   frame::displayPath(m_codeList), "", "是否立即打印？"}),
-        "完成");
-    if (answer == frame::BoxAnswer::Yes) {
-        m_ctx.printer.printWorkbook(m_sheet);
-        log("用户选择立即打印");
-        m_ctx.dialogs.info("打印任务已发送！", "打印");
-    } else {
-        // The user goes on with the sheet in their spreadsheet program.
-        m_ctx.shell.openFile(m_sheet);
-        log("用户取消打印");
-        m_ctx.dialogs.info("文件已打开，请手动操作。", "完成");
-    }
+        "用户取消打印", [this](std::string_view text) { log(std::string(text)); });
 }
 
 }  // namespace

@@ -180,24 +180,31 @@ CodepageDecoder::~CodepageDecoder() = default;
 void CodepageDecoder::setCodepage(int codepage) {
     if (m_impl->conv) ucnv_close(m_impl->conv);
     m_impl->conv = nullptr;
+    m_codepage = codepage;
+}
+
+void CodepageDecoder::openConverter() {
     UErrorCode err = U_ZERO_ERROR;
-    m_impl->conv = ucnv_open(icuName(codepage).c_str(), &err);
+    m_impl->conv = ucnv_open(icuName(m_codepage).c_str(), &err);
     if (U_FAILURE(err) || !m_impl->conv) {
         err = U_ZERO_ERROR;
         m_impl->conv = ucnv_open("windows-1252", &err);
-        codepage = 1252;
+        m_codepage = 1252;
     }
-    m_codepage = codepage;
 }
 
 void CodepageDecoder::append(std::string& out, std::string_view bytes) {
     bool ascii = true;
     for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii || !m_impl->conv) {
-        if (ascii)
-            out.append(bytes);
-        else
-            appendLatin1AsUtf8(out, bytes);
+    if (ascii) {
+        out.append(bytes);
+        return;
+    }
+    // Opened only for the first text beyond ASCII: BIFF8 keeps its text in UTF-16, and
+    // reading it then needs no converter (nor ICU).
+    if (!m_impl->conv) openConverter();
+    if (!m_impl->conv) {
+        appendLatin1AsUtf8(out, bytes);
         return;
     }
     std::vector<UChar> buf(bytes.size() * 2 + 4);

@@ -19,7 +19,8 @@ std::u16string utf8ToUtf16(std::string_view s);
 void appendUtf8AsUtf16(std::u16string& out, std::string_view s);
 
 // Bytes in a Windows/Mac code page as BIFF2-7 store them (ICU does the work). An unknown
-// code page falls back to Windows-1252, the code page Excel assumes when none is given.
+// code page falls back to Windows-1252, the code page Excel assumes when none is given;
+// codepage() tells that fallback once text beyond ASCII has been decoded.
 class CodepageDecoder {
 public:
     explicit CodepageDecoder(int codepage = 1252);
@@ -31,6 +32,8 @@ public:
     void append(std::string& out, std::string_view bytes);
 
 private:
+    void openConverter();
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     int m_codepage = 1252;

@@ -1,7 +1,7 @@
 #include "sheet/numfmt/decimal.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace tandorel::sheet::numfmt {
@@ -9,8 +9,12 @@ namespace tandorel::sheet::numfmt {
 Decimal Decimal::of(double absValue) {
     Decimal d;
     if (!(absValue > 0) || !std::isfinite(absValue)) return d;
+    // Fifteen significant digits, d.dddddddddddddde±xx; to_chars gives printf's digits
+    // without its multi-precision arithmetic, which made this the cost of showing a number.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", absValue);  // d.dddddddddddddde±x
+    auto res =
+        std::to_chars(buf, buf + sizeof buf - 1, absValue, std::chars_format::scientific, 14);
+    *res.ptr = '\0';
     d.digits.push_back(buf[0]);
     const char* p = buf + 2;
     while (*p >= '0' && *p <= '9') d.digits.push_back(*p++);

@@ -54,6 +54,14 @@ void replaceAll(std::string& s, std::string_view from, std::string_view to) {
                     what + "（压缩包错误 " + std::to_string(zip_error_code_zip(error)) + "）");
 }
 
+// A large sheet part is deflated at a fast level: at the default level deflating took
+// most of the time a 60,000-row save needs, three times as long as level 2, for a
+// package a sixth smaller. Excel and LibreOffice read every level.
+int compressionLevel(size_t partSize) {
+    constexpr size_t kLargePart = 1 << 20;
+    return partSize >= kLargePart ? 2 : 6;
+}
+
 struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
 };
@@ -105,6 +113,25 @@ std::string patchTexts(std::string xml,
     for (const auto& [placeholder, text] : texts)
         replaceAll(xml, ">" + placeholder + "<", ">" + escapeXml(text) + "<");
     return xml;
+}
+
+std::string patchSheetData(const std::string& xml, const SheetData& data) {
+    static constexpr std::string_view kEmpty = "<sheetData/>";
+    static constexpr std::string_view kDimension = "<dimension ref=\"";
+    const size_t dim = xml.find(kDimension);
+    const size_t refAt = dim == std::string::npos ? dim : dim + kDimension.size();
+    const size_t refEnd = refAt == std::string::npos ? refAt : xml.find('"', refAt);
+    const size_t rows = xml.find(kEmpty);
+    if (refEnd == std::string::npos || rows == std::string::npos || rows < refEnd)
+        throw std::logic_error("worksheet part without dimension or sheetData");
+    std::string out;
+    out.reserve(xml.size() + data.dimension.size() + data.xml.size());
+    out.append(xml, 0, refAt);
+    out += data.dimension;
+    out.append(xml, refEnd, rows - refEnd);
+    out += data.xml;
+    out.append(xml, rows + kEmpty.size());
+    return out;
 }
 
 std::string patchMergeCells(std::string xml, const std::vector<std::string>& refs) {
@@ -177,7 +204,7 @@ bool packageComplete(const std::filesystem::path& file) {
     return true;
 }
 
-void patchPackage(const std::filesystem::path& file, const PackagePatch& patch) {
+void patchPackage(const std::filesystem::path& file, PackagePatch patch) {
     if (patch.empty()) return;
     int code = 0;
     std::unique_ptr<zip_t, ZipCloser> z(zip_open(utf8Path(file).c_str(), 0, &code));
@@ -207,7 +234,7 @@ void patchPackage(const std::filesystem::path& file, const PackagePatch& patch) 
         if (!src || zip_delete(z.get(), static_cast<zip_uint64_t>(idx)) != 0 ||
             (added = zip_file_add(z.get(), part.c_str(), src, ZIP_FL_ENC_UTF_8)) < 0 ||
             zip_set_file_compression(z.get(), static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE,
-                                     6) != 0) {
+                                     compressionLevel(out.size())) != 0) {
             if (src && added < 0) zip_source_free(src);
             zipFailure(file, "无法更新部件 " + part, zip_get_error(z.get()));
         }
@@ -222,16 +249,23 @@ void patchPackage(const std::filesystem::path& file, const PackagePatch& patch) 
     std::map<std::string, int> sheetParts;
     for (const auto& entry : patch.texts) sheetParts[entry.first];
     for (const auto& entry : patch.merges) sheetParts[entry.first];
+    for (const auto& entry : patch.sheetData) sheetParts[entry.first];
     const std::vector<std::pair<std::string, std::string>> noTexts;
     const std::vector<std::string> noMerges;
     for (const auto& entry : sheetParts) {
         const std::string& part = entry.first;
         auto texts = patch.texts.find(part);
         auto merges = patch.merges.find(part);
+        auto data = patch.sheetData.find(part);
         edit(part, [&](std::string xml) {
+            // Edited while the part is small; the rows go in last.
             xml = patchTexts(std::move(xml), texts == patch.texts.end() ? noTexts : texts->second);
-            return patchMergeCells(std::move(xml),
-                                   merges == patch.merges.end() ? noMerges : merges->second);
+            xml = patchMergeCells(std::move(xml),
+                                  merges == patch.merges.end() ? noMerges : merges->second);
+            if (data == patch.sheetData.end()) return xml;
+            std::string whole = patchSheetData(xml, data->second);
+            data->second = SheetData();  // the part's copy is the one kept
+            return whole;
         });
     }
     if (zip_close(z.get()) != 0) zipFailure(file, "写入文件时出错", zip_get_error(z.get()));

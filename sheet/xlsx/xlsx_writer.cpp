@@ -1,17 +1,17 @@
 // Writing .xlsx through libxlsxwriter. Every style of the pool that is used becomes
 // one lxw_format; every call's lxw_error becomes a FileError.
 //
-// What libxlsxwriter cannot say directly:
-// - Error cells: written as a formula of the error literal with the literal as its
-//   cached text ("=#N/A" showing "#N/A"). Excel evaluates it to the error itself; our
-//   reader reads it back as that error.
-// - Formulas: the model keeps only cached results, so formula cells become values.
-// - Quote prefix, format codes of 128 bytes or more, the 1904 date system: patched
-//   into the package afterwards (package_patch.h).
+// Rows and cells are not handed to libxlsxwriter one call at a time: we write the
+// <sheetData> ourselves (sheet_data_writer.h, which also says how error cells and
+// formulas are written) and put it into the package afterwards; libxlsxwriter only
+// learns the formats the cells use.
+//
+// What libxlsxwriter cannot say directly, also patched into the package afterwards
+// (package_patch.h): the quote prefix, format codes of 128 bytes or more, the 1904 date
+// system, merged ranges.
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <memory>
 
@@ -19,6 +19,7 @@
 #include "sheet/replace_file.h"
 #include "sheet/text_util.h"
 #include "sheet/xlsx/package_patch.h"
+#include "sheet/xlsx/sheet_data_writer.h"
 
 namespace tandorel::sheet {
 
@@ -85,12 +86,22 @@ std::string withoutPictures(std::string_view hf) {
     return out;
 }
 
-// A style that libxlsxwriter's default format already is: such cells need no format.
+// A style that the workbook's default format already is: such cells need no format.
 bool isLibraryDefault(const Style& s) {
-    Style d;
-    d.font.name = LXW_DEFAULT_FONT_NAME;
-    d.font.size = 11;
-    return s == d;
+    return s == Style{};
+}
+
+// The Normal font of the files we write is the model's default font (宋体 11), the font a
+// Chinese desktop's Excel gives new workbooks, as our .xls files have it; libxlsxwriter
+// would write Calibri. Column widths and default row heights are counted in this font.
+void setNormalFont(lxw_workbook* wb) {
+    lxw_format* normal = STAILQ_FIRST(wb->formats);
+    if (!normal) return;
+    const Font font;
+    format_set_font_name(normal, font.name.c_str());
+    format_set_font_size(normal, font.size);
+    // A theme font scheme would have Excel take the theme's Latin face instead.
+    format_set_font_scheme(normal, "");
 }
 
 class Writer {
@@ -109,6 +120,7 @@ public:
         std::string path = utf8Path(m_file);
         m_wb.reset(workbook_new_opt(path.c_str(), &options));
         if (!m_wb) throw FileError(m_file, "无法创建 .xlsx 工作簿（内存不足）");
+        setNormalFont(m_wb.get());
         m_formats.assign(m_book.styles().size(), nullptr);
         m_made.assign(m_book.styles().size(), false);
 
@@ -118,7 +130,7 @@ public:
         lxw_error err = workbook_close(m_wb.release());
         if (err != LXW_NO_ERROR) fail("保存工作簿", err);
         if (!packageComplete(m_file)) fail("保存工作簿", LXW_ERROR_ZIP_CLOSE);
-        patchPackage(m_file, m_patch);
+        patchPackage(m_file, std::move(m_patch));
     }
 
 private:
@@ -268,10 +280,11 @@ private:
             std::vector<std::string>& refs = m_patch.merges[sheetPart(index)];
             for (const Range& m : sheet.merges()) refs.push_back(rangeName(m));
         }
-        writeRows(sheet, ws);
+        writeRows(sheet, ws, index);
     }
 
     void writeColumns(const Worksheet& sheet, lxw_worksheet* ws) {
+        m_columnExtent.reset();
         std::vector<int> cols;
         for (const auto& [c, info] : sheet.columns())
             if (!(info == ColumnInfo{})) cols.push_back(c);
@@ -280,10 +293,17 @@ private:
         auto emit = [&](int first, int last, const ColumnInfo& info) {
             lxw_row_col_options opt{};
             opt.hidden = info.hidden;
-            check(worksheet_set_column_opt(
-                      ws, static_cast<lxw_col_t>(first - 1), static_cast<lxw_col_t>(last - 1),
-                      info.width.value_or(dflt), info.style ? format(info.style) : nullptr, &opt),
+            lxw_format* f = info.style ? format(info.style) : nullptr;
+            const double width = info.width.value_or(dflt);
+            check(worksheet_set_column_opt(ws, static_cast<lxw_col_t>(first - 1),
+                                           static_cast<lxw_col_t>(last - 1), width, f, &opt),
                   "列宽 " + colName(first));
+            // Such columns belong to the sheet's used area, as libxlsxwriter counts it.
+            if (f || (info.hidden && width != LXW_DEF_COL_WIDTH)) {
+                if (!m_columnExtent) m_columnExtent.emplace(first, last);
+                m_columnExtent->first = std::min(m_columnExtent->first, first);
+                m_columnExtent->second = std::max(m_columnExtent->second, last);
+            }
         };
         // Without an API for the default width, columns not set otherwise get it set.
         const bool fillGaps = sheet.defaultColumnWidth.has_value();
@@ -301,77 +321,23 @@ private:
         if (fillGaps && next <= kMaxCols) emit(next, kMaxCols, ColumnInfo{});
     }
 
-    void writeRows(const Worksheet& sheet, lxw_worksheet* ws) {
+    void writeRows(const Worksheet& sheet, lxw_worksheet* ws, int index) {
         if (sheet.defaultRowHeight)
             worksheet_set_default_row(ws, *sheet.defaultRowHeight, LXW_FALSE);
-        const double dfltHeight = sheet.defaultRowHeight.value_or(LXW_DEF_ROW_HEIGHT);
-        std::vector<int> infoRows;
-        for (const auto& [r, info] : sheet.rowInfos())
-            if (info.height || info.hidden || info.hasStyle) infoRows.push_back(r);
-        std::sort(infoRows.begin(), infoRows.end());
-
-        const auto& rows = sheet.rawRows();
-        size_t nextInfo = 0;
-        int lastRow = static_cast<int>(rows.size());
-        if (!infoRows.empty()) lastRow = std::max(lastRow, infoRows.back());
-        for (int r = 1; r <= lastRow; ++r) {
-            // Skip quickly over stretches without cells or row records.
-            if (static_cast<size_t>(r) > rows.size() || rows[r - 1].empty()) {
-                if (nextInfo >= infoRows.size()) {
-                    if (static_cast<size_t>(r) > rows.size()) break;
-                    continue;
-                }
-                if (infoRows[nextInfo] != r) continue;
-            }
-            const lxw_row_t row = static_cast<lxw_row_t>(r - 1);
-            if (nextInfo < infoRows.size() && infoRows[nextInfo] == r) {
-                const RowInfo& info = sheet.rowInfo(r);
-                lxw_row_col_options opt{};
-                opt.hidden = info.hidden;
-                check(worksheet_set_row_opt(ws, row, info.height.value_or(dfltHeight),
-                                            info.hasStyle ? format(info.style) : nullptr, &opt),
-                      "第 " + std::to_string(r) + " 行的行高");
-                ++nextInfo;
-            }
-            if (static_cast<size_t>(r) > rows.size()) continue;
-            for (const Cell& c : rows[r - 1]) writeCell(ws, row, c);
+        // The formats are made and numbered as the cells ask for them, which is the order
+        // in which libxlsxwriter numbers them in its styles part.
+        const XfOf xfOf = [this](uint32_t style) -> std::optional<int> {
+            lxw_format* f = format(style);
+            if (!f) return std::nullopt;
+            return static_cast<int>(lxw_format_get_xf_index(f));
+        };
+        try {
+            m_patch.sheetData[sheetPart(index)] = writeSheetData(sheet, xfOf, m_columnExtent);
+        } catch (const CellRefused& e) {
+            fail("单元格 " + cellName(e.row, e.col), e.why == CellRefused::Why::TextTooLong
+                                                         ? LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED
+                                                         : LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
         }
-    }
-
-    void writeCell(lxw_worksheet* ws, lxw_row_t row, const Cell& c) {
-        const lxw_col_t col = static_cast<lxw_col_t>(c.col - 1);
-        lxw_format* fmt = format(c.style);
-        lxw_error err = LXW_NO_ERROR;
-        switch (c.type) {
-            case CellType::Empty:
-                if (fmt) err = worksheet_write_blank(ws, row, col, fmt);
-                break;
-            case CellType::Number:
-                if (std::isfinite(c.number))
-                    err = worksheet_write_number(ws, row, col, c.number, fmt);
-                else
-                    err = writeError(ws, row, col, ErrorCode::Num, fmt);
-                break;
-            case CellType::Text: {
-                std::string_view s = m_book.strings().get(c.text);
-                // Pool strings are whole std::strings, so the view is NUL-terminated.
-                err = worksheet_write_string(ws, row, col, s.data(), fmt);
-                break;
-            }
-            case CellType::Boolean:
-                err = worksheet_write_boolean(ws, row, col, c.boolean, fmt);
-                break;
-            case CellType::Error:
-                err = writeError(ws, row, col, c.error, fmt);
-                break;
-        }
-        if (err != LXW_NO_ERROR) fail("单元格 " + cellName(static_cast<int>(row) + 1, c.col), err);
-    }
-
-    static lxw_error writeError(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, ErrorCode e,
-                                lxw_format* fmt) {
-        std::string text(errorText(e));
-        return worksheet_write_formula_str(ws, row, col, ("=" + text).c_str(), fmt, text.c_str());
     }
 
     // What to hand libxlsxwriter for a header or footer. It takes any "&G" for a picture
@@ -440,6 +406,7 @@ private:
     std::vector<lxw_format*> m_formats;
     std::vector<bool> m_made;
     PackagePatch m_patch;
+    ColumnExtent m_columnExtent;  // of the sheet being written
     int m_placeholders = 0;
 };
 

@@ -68,11 +68,4 @@ protected:
     archive::ArchiveWindow window{h.session};
 };
 
-#define TANDOREL_REQUIRE_XL()            \
-    do {                                 \
-        TANDOREL_REQUIRE_PY("xlwt");     \
-        TANDOREL_REQUIRE_PY("xlrd");     \
-        TANDOREL_REQUIRE_PY("openpyxl"); \
-    } while (0)
-
 }  // namespace tandorel::test

@@ -36,7 +36,7 @@ CliRun runCli(const TempDir& dir, const std::string& buttons, const std::string&
 }
 
 TEST(ArchiveCli, FolderThenEveryStepOverTheExports) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     TempDir dir;
     fs::create_directories(dir / "D");
     fs::create_directories(dir / "Desktop");

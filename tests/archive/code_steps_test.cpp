@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(CodeSteps, PreCountCodesInFirstOccurrenceOrder) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     writeExports();
     std::ofstream(sub("系统导出/预盘单/C.xls")) << "not a workbook";
@@ -109,7 +109,7 @@ TEST_F(CodeSteps, PreCountCodesInFirstOccurrenceOrder) {
 }
 
 TEST_F(CodeSteps, WholesaleSheetsNeverReadTheirLastRowAndMergeFollows) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     writeExports();
 
@@ -161,7 +161,7 @@ TEST_F(CodeSteps, WholesaleSheetsNeverReadTheirLastRowAndMergeFollows) {
 }
 
 TEST_F(CodeSteps, NothingToExtract) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
 
     // No workbook in the folder.

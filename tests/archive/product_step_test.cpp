@@ -147,7 +147,7 @@ protected:
 };
 
 TEST_F(ProductStep, JoinsSortsAndExportsTheBigBarcodes) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     writeInputs();
     h.dialogs.answer(BoxAnswer::Yes);
@@ -255,13 +255,15 @@ TEST_F(ProductStep, JoinsSortsAndExportsTheBigBarcodes) {
 }
 
 TEST_F(ProductStep, NoItemGivesTitleAndHeaderOnly) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     writeInputs();
     // A shelf table whose items the exports do not know.
     writeXlsx(sub("处理结果/电子货架表.xlsx"),
               {{S("货架号"), S("货号"), S("商品名称")}, {S("A1"), S("8888"), S("未知")}});
     h.dialogs.answer(BoxAnswer::No);
+    // Pressed at 23:59:59 and run into the next day: the title keeps the press's day.
+    h.clock.turnOver({2024, 5, 3, 23, 59, 59}, {2024, 5, 4, 0, 0, 1});
     press("6");
     EXPECT_TRUE(
         dumpValues(table()).starts_with("s:松林店 2024-05-03 所有在售商品档案信息表格打印"));
@@ -277,7 +279,7 @@ TEST_F(ProductStep, NoItemGivesTitleAndHeaderOnly) {
 }
 
 TEST_F(ProductStep, ChecksInOrder) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     const std::string logBefore = fileBytes(logFile());
     struct Case {

@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_F(ReceiptsStep, KeepsTheReceiptLinesCodesAndNumbers) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     writeXls({xls(source(), {kHeader, line(S("PI-1"), "C1", "(PI)采购收货单"),
                              line(S("SO-1"), "C2", "(SO)销售出库单"),
@@ -108,7 +108,7 @@ TEST_F(ReceiptsStep, KeepsTheReceiptLinesCodesAndNumbers) {
 }
 
 TEST_F(ReceiptsStep, NoReceiptLeavesTheEarlierListAlone) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     writeXls({xls(source(), {kHeader, line(S("SO-1"), "C2", "(SO)销售出库单")})});
     std::ofstream(output()) << "earlier";
@@ -123,7 +123,7 @@ TEST_F(ReceiptsStep, NoReceiptLeavesTheEarlierListAlone) {
 }
 
 TEST_F(ReceiptsStep, RefusalsAndFailures) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     const std::string logBefore = fileBytes(logFile());
 

@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_F(ReviewSteps, StaffLookupKeepsTheShelfColumns) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     writeTable(3);
     h.clock.set({2024, 5, 3, 16, 30, 0});
@@ -118,7 +118,7 @@ TEST_F(ReviewSteps, StaffLookupKeepsTheShelfColumns) {
 }
 
 TEST_F(ReviewSteps, SupplierCheckKeepsPricesAndSuppliers) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     writeTable(2);
     h.dialogs.answer(BoxAnswer::Yes);
@@ -147,8 +147,35 @@ TEST_F(ReviewSteps, SupplierCheckKeepsPricesAndSuppliers) {
     EXPECT_EQ(h.printer.workbooks[0], out);
 }
 
+TEST_F(ReviewSteps, APressAcrossMidnightKeepsTheDayItStartedOn) {
+    TANDOREL_REQUIRE_CODECS();
+    makeArchiveFolder();  // the folder of 2024-05-03
+    writeTable(1);
+    const char* kTitleAndFooter =
+        "import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+        "print(ws['A1'].value, '|', ws.oddFooter.right.text)\n";
+    const struct {
+        const char* button;
+        const char* file;
+        const char* expected;
+    } cases[] = {
+        {"7", "处理结果/门店店员查找档案商品.xlsx",
+         "松林店 2024-05-03 门店店员查找档案商品表格 | 日期时间：2024-05-03 23:59\n"},
+        {"8", "处理结果/店长核对商品供应商.xlsx",
+         "松林店 2024-05-03 店长核对商品供应商表格 | 日期时间：2024-05-03 23:59\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        // The press reads the clock at 23:59:59; everything after it runs on the next day.
+        h.clock.turnOver({2024, 5, 3, 23, 59, 59}, {2024, 5, 4, 0, 0, 1});
+        h.dialogs.answer(BoxAnswer::No);
+        press(c.button);
+        EXPECT_EQ(check(kTitleAndFooter, sub(c.file)), c.expected);
+    }
+}
+
 TEST_F(ReviewSteps, EmptyTableAndMissingTable) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     const std::string logBefore = fileBytes(logFile());
     press("7");

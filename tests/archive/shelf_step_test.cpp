@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(ShelfStep, EveryCodeWithAllItsShelves) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     writeXls({
         xls(sub("系统导出/预盘单/预盘单（A01）.xls"), {kHeader,
@@ -119,7 +119,7 @@ print(ws.column_dimensions['B'].width >= 13)
 }
 
 TEST_F(ShelfStep, EmptyFoldersGiveTheHeaderOnly) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     fs::remove_all(sub("系统导出/批发销售单"));
     press("5");

@@ -122,7 +122,7 @@ protected:
 };
 
 TEST_F(UploadSteps, SupplierDataGetsModeBasedCodes) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     writeTable({product("101", "甲代销"), product("102", "乙 代销"), product("103", "丙联营"),
                 product("104", "丁联营"), product("105", "戊其他"), product("106", "己其他"),
@@ -208,7 +208,7 @@ TEST(SupplierCodes, EachModeCountsInItsOwnThousand) {
 }
 
 TEST_F(UploadSteps, CombinationRelationsAndPackList) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     makeUploadFolder();
     writeTable(
@@ -250,7 +250,7 @@ TEST_F(UploadSteps, CombinationRelationsAndPackList) {
 }
 
 TEST_F(UploadSteps, StorePricesFromTheExportWhereItHasThem) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     makeUploadFolder();
     Rows products;
@@ -294,7 +294,7 @@ TEST_F(UploadSteps, StorePricesFromTheExportWhereItHasThem) {
 }
 
 TEST_F(UploadSteps, SupplierRelationsCarryTheNewCodes) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     makeUploadFolder();
     writeTable(
@@ -326,7 +326,7 @@ TEST_F(UploadSteps, SupplierRelationsCarryTheNewCodes) {
 }
 
 TEST_F(UploadSteps, InitialStockAndTheUnmatchedList) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     makeUploadFolder();
     writeTable(
@@ -375,7 +375,7 @@ TEST_F(UploadSteps, InitialStockAndTheUnmatchedList) {
 }
 
 TEST_F(UploadSteps, ProductUploadWorkbook) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     makeUploadFolder();
     writeTable({product("31", "甲 供应商"), product("32", "乙"), product("33")});
@@ -430,7 +430,7 @@ TEST_F(UploadSteps, ProductUploadWorkbook) {
 }
 
 TEST_F(UploadSteps, RefusedChecks) {
-    TANDOREL_REQUIRE_XL();
+    TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
     struct Case {
         std::string button, line;

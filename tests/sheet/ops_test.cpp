@@ -140,6 +140,40 @@ TEST(InsertLimitsTest, RefusesToPushCellsOffTheSheet) {
     EXPECT_THROW(insertColumns(ws, 2), ModelError);
 }
 
+TEST(InsertLimitsTest, AnXlsSheetLetsFormattingFallOffItsGridButNoValue) {
+    auto book = Workbook::create();
+    book->sourceFormat = FileFormat::Xls;  // 256 columns, 65,536 rows
+    Worksheet& ws = book->sheet(0);
+    Style bold;
+    bold.font.bold = true;
+    ws.setColumnWidth(255, 9);
+    ws.setColumnWidth(256, 12);
+    ws.setStyle(3, 256, bold);  // formatted, no value
+    ws.setText(3, 255, "IU3");
+    ws.mutableRowInfo(65536).height = 30;
+    ws.setStyle(65536, 1, bold);
+
+    insertColumns(ws, 2);
+    EXPECT_EQ(ws.text(3, 256), "IU3");
+    EXPECT_EQ(ws.columnWidth(256), 9);
+    EXPECT_EQ(ws.columns().count(257), 0u);
+    EXPECT_EQ(ws.lastCol(), 256);
+    insertRows(ws, 1);
+    EXPECT_EQ(ws.text(4, 256), "IU3");
+    EXPECT_EQ(ws.lastRow(), 4);
+    EXPECT_EQ(ws.rowInfos().count(65537), 0u);
+
+    // A value at the edge would be lost: refused, as the spreadsheet refuses it.
+    EXPECT_THROW(insertColumns(ws, 1), ModelError);
+    ws.setText(65536, 2, "last");
+    EXPECT_THROW(insertRows(ws, 1), ModelError);
+    // A new workbook has the whole grid.
+    auto fresh = Workbook::create();
+    fresh->sheet(0).setText(1, 256, "IV1");
+    insertColumns(fresh->sheet(0), 1);
+    EXPECT_EQ(fresh->sheet(0).text(1, 257), "IV1");
+}
+
 // ---- copy -------------------------------------------------------------------------------
 
 class CopyTest : public ::testing::Test {
@@ -425,25 +459,31 @@ TEST(AutoFitTest, RowsFitLinesWrapAndFontSize) {
     autoFitRows(ws, 1, 5);
     // A named default font: GCC 12 at -O3 misreads a temporary's string as uninitialised.
     const Font defaultFont;
-    const double line = systemFonts().lineHeight(defaultFont, "一");
+    const double line = desktopFonts().lineHeight(defaultFont, "一");
     EXPECT_DOUBLE_EQ(*ws.rowInfo(1).height, CellGeometry::fittedHeight(3, line));
     EXPECT_DOUBLE_EQ(*ws.rowInfo(2).height, CellGeometry::fittedHeight(1, line));
     EXPECT_DOUBLE_EQ(*ws.rowInfo(3).height,
-                     CellGeometry::fittedHeight(2, systemFonts().lineHeight(defaultFont, "two")));
+                     CellGeometry::fittedHeight(2, desktopFonts().lineHeight(defaultFont, "two")));
     EXPECT_GT(*ws.rowInfo(4).height, *ws.rowInfo(2).height);
     EXPECT_DOUBLE_EQ(*ws.rowInfo(4).height, lineHeight(big));
     EXPECT_FALSE(ws.rowInfo(1).customHeight);
     EXPECT_FALSE(ws.rowInfo(5).height.has_value());
 }
 
-// One line of 宋体 11 and 18 pt, against LibreOffice Calc 7.4's optimal heights for the
-// same text on this machine (18.65 and 29.11 pt).
-TEST(AutoFitTest, LineHeightsAgainstLibreOffice) {
-    const Style normal;  // named, not a temporary: see RowsFitLinesWrapAndFontSize
-    EXPECT_NEAR(lineHeight(normal), 18.65, 1.0);
-    Style big;
-    big.font.size = 18;
-    EXPECT_NEAR(lineHeight(big), 29.11, 1.0);
+// The heights Excel gives rows of 宋体 on a Chinese desktop: 13.5 pt for 11 pt (its
+// default row height), 14.25 pt for 12 pt, whatever face stands in for 宋体 here.
+TEST(AutoFitTest, SongRowsAsExcelFitsThemOnAChineseDesktop) {
+    for (auto [size, height] : {std::pair{11.0, 13.5}, {12.0, 14.25}}) {
+        Style s;
+        s.font.size = size;
+        EXPECT_DOUBLE_EQ(lineHeight(s), height) << size << " pt";
+        s.font.name = "SimSun";
+        EXPECT_DOUBLE_EQ(lineHeight(s), height) << "SimSun " << size << " pt";
+    }
+    // Widths counted in its digits: 宋体 11 digits are 8 pixels, as Excel's default width
+    // of 8.38 characters (72 pixels) shows.
+    auto book = Workbook::create();
+    EXPECT_EQ(CellGeometry(*book, desktopFonts()).maxDigitPixels(), 8);
 }
 
 }  // namespace

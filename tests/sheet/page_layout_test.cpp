@@ -150,17 +150,17 @@ TEST(ColumnGeometry, WidthsInWholeDigitsPlusPadding) {
     EXPECT_EQ(g.columnPixels(0.5), 7);
 }
 
-// Optimal row heights LibreOffice Calc 7.4 gave on this machine for one line of Chinese
-// text in 宋体 (drawn there with Noto Sans CJK), and for two wrapped lines of 宋体 10;
-// converted from 1/100 mm.
+// Optimal heights LibreOffice Calc 7.4 gave on this machine for wrapped "货号" in 宋体,
+// one line and two ("货号\n货号"), with 宋体 resolved to the face we draw it with;
+// converted from 1/100 mm. Ours measured with the same face.
 TEST(FittedRowHeight, WithinAPointOfLibreOffice) {
     struct Case {
         double size;
         int lines;
         double libreOffice;
     } cases[] = {
-        {9, 1, 15.65},  {10, 1, 17.15}, {11, 1, 18.65}, {12, 1, 20.86}, {14, 1, 23.10},
-        {16, 1, 25.34}, {18, 1, 29.11}, {20, 1, 32.06}, {10, 2, 31.30},
+        {9, 1, 14.14},  {10, 1, 15.00}, {11, 1, 17.15}, {12, 1, 18.65}, {14, 1, 21.60},
+        {16, 1, 23.84}, {18, 1, 27.61}, {20, 1, 30.56}, {10, 2, 29.85}, {12, 2, 35.80},
     };
     for (const auto& c : cases) {
         Font f;
@@ -183,7 +183,7 @@ TEST(FittedRowHeight, BarcodesFitTheShelfTableCodeColumnOnOneLine) {
         ws.setStyle(r, 1, data);
     }
     autoFitRows(ws, 1, 3);
-    const double oneLine = CellGeometry::fittedHeight(1, systemFonts().lineHeight(data.font, "6"));
+    const double oneLine = CellGeometry::fittedHeight(1, desktopFonts().lineHeight(data.font, "6"));
     EXPECT_DOUBLE_EQ(*ws.rowInfo(1).height, oneLine);
     EXPECT_GT(*ws.rowInfo(2).height, oneLine + 10);
     EXPECT_GT(*ws.rowInfo(3).height, oneLine + 10);

@@ -118,6 +118,8 @@ for ref in ('A1', 'A2', 'A3', 'A4', 'A5'):
           c.border.left.style, color(c.border.left.color), c.border.bottom.style,
           c.alignment.horizontal, c.alignment.vertical, c.alignment.wrap_text,
           c.alignment.textRotation, c.number_format, c.quotePrefix)
+# The Normal font, which column widths count in: a Chinese desktop's default.
+print('normal', wb._fonts[0].name, wb._fonts[0].sz, wb._fonts[0].scheme)
 )PY"),
         "A1 黑体 14.0 True True single FFFF0000 solid FFFFFF00 - thin FF0000FF double center "
         "top True 0 #,##0.00 False\n"
@@ -128,7 +130,7 @@ for ref in ('A1', 'A2', 'A3', 'A4', 'A5'):
         "A4 宋体 11.0 False False None None None 00000000 - None None None None None None 0 "
         "General False\n"
         "A5 宋体 11.0 False False None None None 00000000 - None None None None None None 0 " +
-            longFormat.numFmt + " False\n");
+            longFormat.numFmt + " False\nnormal 宋体 11.0 None\n");
     // And our reader agrees on the round trip.
     auto back = openWorkbook(file);
     EXPECT_EQ(back->sheet(0).style(1, 1), s) << dumpStyle(back->sheet(0).style(1, 1));
@@ -154,6 +156,7 @@ TEST(XlsxWrite, LayoutAndPageSetupReadByOpenpyxl) {
     ws.mutableColumn(5).style = book->styles().intern(colStyle);
     ws.mutableColumn(5).width = 20;
     ws.setRowHeight(2, 30);
+    ws.setRowHeight(3, 22.5, false);  // fitted, not set by hand
     ws.mutableRowInfo(4).hidden = true;
     ws.showGridlines = false;
     PageSetup& p = ws.pageSetup;
@@ -184,6 +187,10 @@ print(wb.active.title, wb.epoch.year, ws.merged_cells.ranges[0].coord, ws.sheet_
 print(ws.column_dimensions['B'].width, ws.column_dimensions['C'].hidden,
       ws.column_dimensions['E'].width, ws.column_dimensions['E'].font.b)
 print(ws.row_dimensions[2].height, ws.row_dimensions[4].hidden)
+# openpyxl reports any row with a height as custom: the package itself says which are.
+import re, zipfile
+part = zipfile.ZipFile(path).read('xl/worksheets/sheet2.xml').decode()
+print(*(re.search('<row r="%d"[^>]*>' % r, part).group(0) for r in (2, 3)))
 ps = ws.page_setup
 print(ps.orientation, ps.paperSize, ps.fitToWidth, ps.fitToHeight, ws.sheet_properties.pageSetUpPr.fitToPage)
 m = ws.page_margins
@@ -197,6 +204,7 @@ print(ws.oddFooter.left.text, '|', ws.oddFooter.right.text)
               "打印 1904 A1:D1 False None\n"
               "13.0 True 20.7109375 True\n"
               "30.0 True\n"
+              "<row r=\"2\" ht=\"30\" customHeight=\"1\"/> <row r=\"3\" ht=\"22.5\">\n"
               "landscape 9 None 0 True\n"
               "0.25 0.3 0.5 0.6 0.1 0.2 True\n"
               "['$A$1:$F$40'] $1:$2 $A:$A\n"
@@ -212,6 +220,62 @@ print(ws.oddFooter.left.text, '|', ws.oddFooter.right.text)
     EXPECT_EQ(r.columnWidth(5), 20);
     EXPECT_EQ(r.pageSetup, p);
     EXPECT_EQ(r.value(1, 1), Value::str("标题"));
+}
+
+// Rows are written for their cells or for a height, style or hidden flag of their own;
+// the sheet's used area counts both.
+TEST(XlsxWrite, RowsAndUsedAreaReadByOpenpyxl) {
+    TANDOREL_REQUIRE_PY("openpyxl");
+    auto book = Workbook::create();
+    Worksheet& ws = book->sheet(0);
+    ws.defaultRowHeight = 20;
+    Style bold;
+    bold.font.bold = true;
+    const uint32_t boldId = book->styles().intern(bold);
+    ws.setText(2, 2, "首");
+    ws.setRowHeight(3, 33.75);
+    ws.mutableRowInfo(4).hidden = true;
+    ws.setNumber(4, 3, 4);
+    RowInfo& styled = ws.mutableRowInfo(6);
+    styled.hasStyle = true;
+    styled.style = boldId;
+    ws.setStyleId(7, 5, boldId);  // a blank cell, kept for its format
+    TempDir dir;
+    fs::path file = save(*book, dir);
+    EXPECT_EQ(openpyxlEval(file, R"PY(
+ws = wb.active
+rd = ws.row_dimensions
+print(ws.sheet_format.defaultRowHeight, [(r, rd[r].height, rd[r].hidden) for r in (2, 3, 4)])
+print(rd[6].font.b, rd[6].customFormat, ws['E7'].value, ws['E7'].font.b)
+ro = openpyxl.load_workbook(path, read_only=True)
+print(ro.active.calculate_dimension())
+)PY"),
+              "20.0 [(2, 20.0, False), (3, 33.75, False), (4, 20.0, True)]\n"
+              "True True None True\n"
+              "B2:E7\n");
+}
+
+// Texts come back as they were written, also those that look like markup or like
+// Excel's escapes of characters XML cannot hold ("_x0041_" is a literal, not an "A").
+TEST(XlsxWrite, TextsReadBackAsWritten) {
+    TANDOREL_REQUIRE_PY("openpyxl");
+    const std::vector<std::string> texts = {" 前后有空格 ",
+                                            "a&b<c>\"d'",
+                                            "_x0041_",
+                                            "x_x00e9_y",
+                                            std::string("bell\x07 and cr\r", 15),
+                                            std::string("nul\0in", 6)};
+    auto book = Workbook::create();
+    Worksheet& ws = book->sheet(0);
+    for (size_t i = 0; i < texts.size(); ++i) ws.setText(static_cast<int>(i) + 1, 1, texts[i]);
+    TempDir dir;
+    fs::path file = save(*book, dir);
+    // openpyxl reads markup and blanks as Excel does (it leaves _xHHHH_ escapes as they are).
+    EXPECT_EQ(openpyxlEval(file, "print(repr(wb.active['A1'].value), wb.active['A2'].value)"),
+              "' 前后有空格 ' a&b<c>\"d'\n");
+    auto back = openWorkbook(file);
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(back->sheet(0).value(static_cast<int>(i) + 1, 1), Value::str(texts[i])) << i;
 }
 
 // The model keeps no pictures, so a header's picture code has nothing to show.
@@ -289,6 +353,12 @@ TEST(XlsxWrite, StylePatchEditsOnlyWhatItMust) {
     EXPECT_EQ(xlsx::patchMergeCells("<sheetData><row/></sheetData><pageMargins/>", {"A1:B1"}),
               "<sheetData><row/></sheetData><mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/>"
               "</mergeCells><pageMargins/>");
+    // Rows written apart go where the part has none, with the used area they cover.
+    EXPECT_EQ(
+        xlsx::patchSheetData("<dimension ref=\"A1\"/><cols/><sheetData/><mergeCells/>",
+                             {"B2:C3", "<sheetData><row r=\"2\"/></sheetData>"}),
+        "<dimension ref=\"B2:C3\"/><cols/><sheetData><row r=\"2\"/></sheetData><mergeCells/>");
+    EXPECT_THROW(xlsx::patchSheetData("<sheetData/>", {"A1", "<sheetData/>"}), std::logic_error);
 }
 
 }  // namespace

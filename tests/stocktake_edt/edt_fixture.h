@@ -59,12 +59,4 @@ protected:
     edt::EdtWindow window{h.session};
 };
 
-// The independent programs that write the exports and read our outputs back.
-#define TANDOREL_REQUIRE_CODECS()        \
-    do {                                 \
-        TANDOREL_REQUIRE_PY("xlwt");     \
-        TANDOREL_REQUIRE_PY("xlrd");     \
-        TANDOREL_REQUIRE_PY("openpyxl"); \
-    } while (0)
-
 }  // namespace tandorel::test

@@ -217,8 +217,10 @@ TEST_F(SelfCheckStep, RefusalsAndFailures) {
     EXPECT_EQ(h.dialogs.last().title, "文件不存在");
     EXPECT_EQ(h.dialogs.last().text,
               "差异处理单.xls文件不存在！请检查路径：" + frame::displayPath(current()));
-    // A refusal is not reported as a finished step.
-    EXPECT_EQ(window.status().color(), frame::kRed);
+    // The box and the 错误 line tell the refusal; the label still shows the step ended.
+    EXPECT_EQ(window.status().text(), "盘点结束店铺自查处理完成");
+    EXPECT_EQ(window.status().color(), frame::kGreen);
+    EXPECT_FALSE(logged("盘点结束店铺自查处理完成"));  // no 成功 line for a refusal
 
     writeXlsFixtures({{current(), {kHeader}}});
     press("6");
@@ -226,6 +228,8 @@ TEST_F(SelfCheckStep, RefusalsAndFailures) {
     EXPECT_EQ(h.dialogs.last().title, "数据为空");
     EXPECT_EQ(h.dialogs.last().text, "差异处理单中没有数据！");
     EXPECT_FALSE(fs::exists(output()));
+    EXPECT_EQ(window.status().text(), "盘点结束店铺自查处理完成");
+    EXPECT_EQ(window.status().color(), frame::kGreen);
 
     std::ofstream(current(), std::ios::trunc) << "not a workbook";
     press("6");

@@ -187,6 +187,42 @@ TEST_F(XrReviewStep, MissingSummaryStillGivesBothOutputsAndPrinting) {
     EXPECT_TRUE(h.shell.requests.empty());
 }
 
+TEST_F(XrReviewStep, AReportFormattedOutToTheLastColumnIsReviewed) {
+    TANDOREL_REQUIRE_CODECS();
+    makeStoreFolder();
+    writeShelfTable();
+    // As exporters that format whole rows write it: the title merged over the table and
+    // every column up to IV, the last one of an .xls sheet, given a width and a style.
+    const PyResult r = runPython(R"(
+import sys, xlwt
+wb = xlwt.Workbook(encoding='utf-8')
+ws = wb.add_sheet('Sheet1')
+ws.write_merge(0, 0, 0, 6, '盘点差异报表')
+for c, h in enumerate(['序号', '类别', '货号', '品名', '系统库存', '盘点数量', '差异数量']):
+    ws.write(1, c, h)
+for c, v in enumerate([1, '饮料', 'B-9', '可乐', 3, 1, -2]):
+    ws.write(2, c, v)
+for c in range(256):
+    ws.col(c).width = 3000
+    ws.col(c).set_style(xlwt.easyxf('font: name 宋体'))
+ws.write(2, 255, '', xlwt.easyxf('pattern: pattern solid, fore_colour yellow'))
+wb.save(sys.argv[1])
+)",
+                                 {frame::pathToUtf8(report())});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    h.dialogs.answer(BoxAnswer::No);
+    press("4");
+
+    // The formatting pushed past IV by the new column B goes, as in the spreadsheet;
+    // the review itself is complete.
+    EXPECT_EQ(h.dialogs.last().text, "文件已打开，请手动操作。");
+    const std::string dump = dumpReviewSheet(output());
+    EXPECT_NE(dump.find("3 n:1 s:旧货架 s:饮料 s:B-9 s:可乐 n:3 n:1 n:-2 - - -\n"),
+              std::string::npos)
+        << dump;
+    EXPECT_EQ(fileBytes(codeList()), "B-9\r\n\r\n");
+}
+
 TEST_F(XrReviewStep, RefusalsAndFailures) {
     TANDOREL_REQUIRE_CODECS();
     makeStoreFolder();

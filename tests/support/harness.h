@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/ports.h"
@@ -53,11 +54,24 @@ private:
 class FixedClock : public frame::Clock {
 public:
     explicit FixedClock(frame::LocalTime t = {2024, 5, 3, 14, 7, 9}) : m_now(t) {}
-    frame::LocalTime now() override { return m_now; }
-    void set(frame::LocalTime t) { m_now = t; }
+    frame::LocalTime now() override {
+        const frame::LocalTime t = m_now;
+        if (m_later) m_now = *std::exchange(m_later, std::nullopt);
+        return t;
+    }
+    void set(frame::LocalTime t) {
+        m_now = t;
+        m_later.reset();
+    }
+    // Shows `t` for one more reading, then `later`: a step that runs across midnight.
+    void turnOver(frame::LocalTime t, frame::LocalTime later) {
+        m_now = t;
+        m_later = later;
+    }
 
 private:
     frame::LocalTime m_now;
+    std::optional<frame::LocalTime> m_later;
 };
 
 class RecordingShell : public frame::Shell {

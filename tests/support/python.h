@@ -57,3 +57,11 @@ private:
             GTEST_FAIL() << "/usr/bin/python3 cannot import " << (module) \
                          << " (scripts/bootstrap.sh installs it)";        \
     } while (0)
+
+// The independent programs that write the exports and read our outputs back.
+#define TANDOREL_REQUIRE_CODECS()        \
+    do {                                 \
+        TANDOREL_REQUIRE_PY("xlwt");     \
+        TANDOREL_REQUIRE_PY("xlrd");     \
+        TANDOREL_REQUIRE_PY("openpyxl"); \
+    } while (0)
