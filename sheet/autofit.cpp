@@ -140,7 +140,7 @@ void autoFitRows(Worksheet& ws, int firstRow, int lastRow, const TextMeasurer& f
             if (style.wrap && !merged) {
                 const double room =
                     geometry.textRoom(ws.columnWidth(c.col).value_or(standardWidth));
-                lines = static_cast<int>(wrapText(fonts, style.font, shown, room).size());
+                lines = static_cast<int>(wrappedLineCount(fonts, style.font, shown, room));
             } else {
                 lines = static_cast<int>(std::count(shown.begin(), shown.end(), '\n')) + 1;
             }

@@ -468,16 +468,35 @@ std::vector<std::pair<char32_t, char32_t>> radicalIdeographs(const std::string& 
     return {};
 }
 
-std::vector<std::string> wrapText(const TextMeasurer& fonts, const Font& font,
-                                  std::string_view text, double room) {
-    std::vector<std::string> lines;
+namespace {
+
+// The lines of `text` in a wrapping cell `room` points wide, handed to onLine in order.
+template <class OnLine>
+void breakLines(const TextMeasurer& fonts, const Font& font, std::string_view text, double room,
+                OnLine&& onLine) {
     size_t paraStart = 0;
+    bool any = false;
+    auto emit = [&](std::string_view line) {
+        any = true;
+        onLine(line);
+    };
     while (paraStart <= text.size()) {
         size_t paraEnd = text.find('\n', paraStart);
         if (paraEnd == std::string_view::npos) paraEnd = text.size();
         std::string_view para = text.substr(paraStart, paraEnd - paraStart);
         if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
+        paraStart = paraEnd + 1;
         const std::vector<double> widths = fonts.charWidths(font, para);
+        // A paragraph no wider than the cell is one line (the widths are never negative,
+        // so no running total below exceeds the whole).
+        double total = 0;
+        for (double w : widths) total += w;
+        if (total <= room + 1e-9) {
+            std::string_view line = para;
+            while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+            emit(line);
+            continue;
+        }
         // Byte offset where each code point starts.
         std::vector<size_t> offsets;
         std::vector<UChar32> chars;
@@ -487,6 +506,7 @@ std::vector<std::string> wrapText(const TextMeasurer& fonts, const Font& font,
         });
         offsets.push_back(para.size());
         size_t lineStart = 0, breakAt = 0;  // breakAt: a break opportunity in the line
+        bool paraLines = false;
         double used = 0;
         for (size_t k = 0; k < chars.size(); ++k) {
             const bool blank = chars[k] == ' ';
@@ -495,7 +515,8 @@ std::vector<std::string> wrapText(const TextMeasurer& fonts, const Font& font,
                 std::string_view line =
                     para.substr(offsets[lineStart], offsets[end] - offsets[lineStart]);
                 while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-                lines.emplace_back(line);
+                emit(line);
+                paraLines = true;
                 size_t next = end;
                 while (next < chars.size() && chars[next] == ' ') ++next;
                 lineStart = next;
@@ -511,10 +532,24 @@ std::vector<std::string> wrapText(const TextMeasurer& fonts, const Font& font,
         }
         std::string_view rest = para.substr(std::min(offsets[lineStart], para.size()));
         while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
-        if (!rest.empty() || lines.empty() || lineStart == 0) lines.emplace_back(rest);
-        paraStart = paraEnd + 1;
+        if (!rest.empty() || !any || !paraLines) emit(rest);
     }
+}
+
+}  // namespace
+
+std::vector<std::string> wrapText(const TextMeasurer& fonts, const Font& font,
+                                  std::string_view text, double room) {
+    std::vector<std::string> lines;
+    breakLines(fonts, font, text, room, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
+}
+
+size_t wrappedLineCount(const TextMeasurer& fonts, const Font& font, std::string_view text,
+                        double room) {
+    size_t count = 0;
+    breakLines(fonts, font, text, room, [&](std::string_view) { ++count; });
+    return count;
 }
 
 }  // namespace tandorel::sheet

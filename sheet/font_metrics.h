@@ -38,6 +38,9 @@ public:
 // word alone is wider than the cell. Every line holds at least one character.
 std::vector<std::string> wrapText(const TextMeasurer& fonts, const Font& font,
                                   std::string_view text, double room);
+// How many lines wrapText gives, without making them.
+size_t wrappedLineCount(const TextMeasurer& fonts, const Font& font, std::string_view text,
+                        double room);
 
 // The installed faces (shared, thread-compatible: measure from one thread).
 const TextMeasurer& systemFonts();

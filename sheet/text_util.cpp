@@ -109,6 +109,15 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
         }
         if (ascii) return same;
     }
+    // Upper-casing never shortens a text (ß becomes SS), so an ASCII text cannot equal a
+    // text of more characters: "TRUE" is not a product name, whatever its case.
+    auto asciiOnly = [](std::string_view s) {
+        for (unsigned char c : s)
+            if (c >= 0x80) return false;
+        return true;
+    };
+    if ((asciiOnly(a) && utf8Length(b) > a.size()) || (asciiOnly(b) && utf8Length(a) > b.size()))
+        return false;
     return toUpper(a) == toUpper(b);
 }
 

@@ -193,12 +193,26 @@ TEST(WrapText, BreaksAtBlanksAndAroundChineseCharacters) {
     Font f;
     f.size = 10;
     const TextMeasurer& m = estimatedFonts();  // 10 pt per Chinese character, 5.5 otherwise
-    EXPECT_EQ(wrapText(m, f, "一二三四五六", 30), (std::vector<std::string>{"一二三", "四五六"}));
-    EXPECT_EQ(wrapText(m, f, "ab cd ef", 30), (std::vector<std::string>{"ab cd", "ef"}));
-    EXPECT_EQ(wrapText(m, f, "abcdefgh", 25), (std::vector<std::string>{"abcd", "efgh"}));
-    EXPECT_EQ(wrapText(m, f, "ab一二", 25), (std::vector<std::string>{"ab一", "二"}));
-    EXPECT_EQ(wrapText(m, f, "a\n\nb", 100), (std::vector<std::string>{"a", "", "b"}));
-    EXPECT_EQ(wrapText(m, f, "一", 1), (std::vector<std::string>{"一"}));
+    struct Case {
+        const char* text;
+        double room;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"一二三四五六", 30, {"一二三", "四五六"}},
+        {"一二三", 30, {"一二三"}},  // exactly as wide as the cell
+        {"ab cd ef", 30, {"ab cd", "ef"}},
+        {"abcdefgh", 25, {"abcd", "efgh"}},
+        {"ab一二", 25, {"ab一", "二"}},
+        {"a\n\nb", 100, {"a", "", "b"}},
+        {"trailing blanks   ", 100, {"trailing blanks"}},
+        {"", 10, {""}},
+        {"一", 1, {"一"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wrapText(m, f, c.text, c.room), c.lines) << c.text;
+        EXPECT_EQ(wrappedLineCount(m, f, c.text, c.room), c.lines.size()) << c.text;
+    }
 }
 
 }  // namespace

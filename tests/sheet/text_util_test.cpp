@@ -37,5 +37,24 @@ TEST(CaseMappingTest, OnlyAsciiAndCaselessTextsAvoidTheTables) {
         EXPECT_EQ(mapCaseWithoutTables(needsTables, true), std::nullopt) << needsTables;
 }
 
+TEST(CaseMappingTest, EqualsIgnoringCaseComparesUpperCasedTexts) {
+    // Expected: Python's a.upper() == b.upper().
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"true", "TRUE", true},           {"FAL\u017FE", "false", true},  // long s upper-cases to S
+        {"\uFB00", "ff", true},  // one ligature, two letters
+        {"Stra\u00DFe", "STRASSE", true}, {"康师傅红烧牛肉面50g", "TRUE", false},
+        {"\u00E9", "E", false},           {"general", "General", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(equalsIgnoreCase(c.a, c.b), c.equal) << c.a << " " << c.b;
+        EXPECT_EQ(equalsIgnoreCase(c.b, c.a), c.equal) << c.b << " " << c.a;
+    }
+}
+
 }  // namespace
 }  // namespace tandorel::sheet
