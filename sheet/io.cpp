@@ -108,8 +108,4 @@ void saveWorkbook(const Workbook& book, const fs::path& file, FileFormat format)
     }
 }
 
-void saveWorkbookInOwnFormat(const Workbook& book, const fs::path& file) {
-    saveWorkbook(book, file, book.sourceFormat.value_or(FileFormat::Xlsx));
-}
-
 }  // namespace tandorel::sheet

@@ -41,8 +41,6 @@ std::unique_ptr<Workbook> openWorkbook(const std::filesystem::path& file);
 // Writes the workbook, replacing any existing file only once the new one is complete
 // (see replace_file.h): a failed save leaves the earlier file as it was.
 void saveWorkbook(const Workbook& book, const std::filesystem::path& file, FileFormat format);
-// Saves in the format the workbook was read from (xlsx for a new workbook).
-void saveWorkbookInOwnFormat(const Workbook& book, const std::filesystem::path& file);
 // .xls -> Xls, .xlsx -> Xlsx; nullopt for anything else.
 std::optional<FileFormat> formatForExtension(const std::filesystem::path& file);
 

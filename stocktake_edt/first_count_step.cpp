@@ -159,7 +159,7 @@ bool FirstCountRun::buildOutputs() {
     status("正在保存文件...");
     // Saved under a temporary name and moved over the earlier sheet, which stays until
     // the new one is complete.
-    sheet::saveWorkbookInOwnFormat(*book, m_sheet);
+    sheet::saveWorkbook(*book, m_sheet, sheet::FileFormat::Xls);
     log("文件保存成功: " + frame::displayPath(m_sheet));
 
     status("正在导出货号...");

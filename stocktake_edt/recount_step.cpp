@@ -138,7 +138,7 @@ bool RecountRun::buildSheet(sheet::Worksheet& ws) {
     log("打印格式设置完成");
 
     // Saved under a temporary name and moved over the earlier sheet.
-    sheet::saveWorkbookInOwnFormat(*m_report, m_sheet);
+    sheet::saveWorkbook(*m_report, m_sheet, sheet::FileFormat::Xls);
     log("文件保存成功: " + frame::displayPath(m_sheet));
     return true;
 }

@@ -134,7 +134,7 @@ bool SelfCheckRun::buildSheet() {
     log("负值标黄完成");
 
     // Saved under a temporary name and moved over the earlier sheet.
-    sheet::saveWorkbookInOwnFormat(*book, m_output);
+    sheet::saveWorkbook(*book, m_output, sheet::FileFormat::Xls);
     log("文件保存成功: " + frame::displayPath(m_output));
     return true;
 }

@@ -154,9 +154,10 @@ bool ReviewRun::buildOutputs(const fs::path& reportFile) {
 
     std::error_code ec;
     // The new sheet is saved under a temporary name and moved over the old one, so the
-    // earlier sheet stays until the new one is complete.
+    // earlier sheet stays until the new one is complete. It is an Excel 97-2003 workbook,
+    // as its name says, also when 星锐 gave the report as a newer workbook named .xls.
     if (fs::exists(m_sheet, ec)) log("删除已存在的文件：" + frame::displayPath(m_sheet));
-    sheet::saveWorkbookInOwnFormat(*book, m_sheet);
+    sheet::saveWorkbook(*book, m_sheet, sheet::FileFormat::Xls);
     log("保存文件：" + frame::displayPath(m_sheet));
 
     const std::vector<std::string> codes = review.itemCodes();

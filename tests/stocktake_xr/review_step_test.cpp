@@ -223,6 +223,23 @@ wb.save(sys.argv[1])
     EXPECT_EQ(fileBytes(codeList()), "B-9\r\n\r\n");
 }
 
+TEST_F(XrReviewStep, AReportInTheNewerFormatGivesAnExcel97Sheet) {
+    TANDOREL_REQUIRE_CODECS();
+    makeStoreFolder();
+    writeShelfTable();
+    // A cloud back office may hand out an .xlsx workbook under the .xls name.
+    writeXlsxFixture(report(), {{S("盘点差异报表")},
+                                kReportHeader,
+                                {1.0, S("饮料"), S("B-9"), S("可乐"), 3.0, 1.0, -2.0}});
+    h.dialogs.answer(BoxAnswer::No);
+    press("4");
+    EXPECT_EQ(fileBytes(output()).substr(0, 4), "\xD0\xCF\x11\xE0");  // a compound file
+    const std::string dump = dumpReviewSheet(output());               // read by xlrd
+    EXPECT_NE(dump.find("3 n:1 s:旧货架 s:饮料 s:B-9 s:可乐 n:3 n:1 n:-2 - - -\n"),
+              std::string::npos)
+        << dump;
+}
+
 TEST_F(XrReviewStep, RefusalsAndFailures) {
     TANDOREL_REQUIRE_CODECS();
     makeStoreFolder();
