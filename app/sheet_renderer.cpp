@@ -1,5 +1,6 @@
 #include "app/sheet_renderer.h"
 
+#include <QBrush>
 #include <QDateTime>
 #include <QFont>
 #include <QFontMetricsF>
@@ -7,6 +8,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QTransform>
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -57,6 +60,42 @@ void drawMixed(QPainter& p, const QFontMetricsF& fm, QPointF at, const QString& 
 struct Rect {
     double x = 0, y = 0, w = 0, h = 0;
 };
+
+// Excel's fill patterns (BIFF numbering) as the nearest of Qt's.
+Qt::BrushStyle patternStyle(uint8_t pattern) {
+    switch (pattern) {
+        case 2:  // 50% grey
+            return Qt::Dense4Pattern;
+        case 3:  // 75% grey
+            return Qt::Dense3Pattern;
+        case 4:  // 25% grey
+            return Qt::Dense5Pattern;
+        case 5:  // horizontal stripes
+        case 11:
+            return Qt::HorPattern;
+        case 6:  // vertical stripes
+        case 12:
+            return Qt::VerPattern;
+        case 7:  // diagonal stripes running down
+        case 13:
+            return Qt::FDiagPattern;
+        case 8:  // diagonal stripes running up
+        case 14:
+            return Qt::BDiagPattern;
+        case 9:  // grid
+        case 15:
+            return Qt::CrossPattern;
+        case 10:  // trellis
+        case 16:
+            return Qt::DiagCrossPattern;
+        case 17:  // 12.5% grey
+            return Qt::Dense6Pattern;
+        case 18:  // 6.25% grey
+            return Qt::Dense7Pattern;
+        default:
+            return Qt::SolidPattern;
+    }
+}
 
 // Positions of one page's columns and rows, looked up by sheet index.
 struct PageGrid {
@@ -181,10 +220,18 @@ private:
 
     void fill(const Rect& r, const sheet::Style& s) {
         if (s.fill.pattern == 0) return;
-        // Patterns other than solid print in their foreground colour: close enough on paper.
-        const sheet::Rgb c = s.fill.fg != sheet::kAutoColor ? s.fill.fg : s.fill.bg;
-        if (c == sheet::kAutoColor) return;
-        m_p.fillRect(dev(r), toColor(c, Qt::white));
+        if (s.fill.solid()) {
+            const sheet::Rgb c = s.fill.fg != sheet::kAutoColor ? s.fill.fg : s.fill.bg;
+            if (c != sheet::kAutoColor) m_p.fillRect(dev(r), toColor(c, Qt::white));
+            return;
+        }
+        // A pattern: its foreground colour over the background, one dot of the pattern a
+        // screen pixel at the page's zoom.
+        m_p.fillRect(dev(r), toColor(s.fill.bg, Qt::white));
+        QBrush brush(toColor(s.fill.fg, Qt::black), patternStyle(s.fill.pattern));
+        const double dot = 0.75 * m_layout.scale * m_k;
+        brush.setTransform(QTransform::fromScale(dot, dot));
+        m_p.fillRect(dev(r), brush);
     }
 
     void drawFills(const PageGrid& grid) {
@@ -268,11 +315,30 @@ private:
             }
         }
 
-        const QFont& font = fontFor(m_ws.styleId(r, c), style.font);
-        m_p.setFont(font);
+        QFont font = fontFor(m_ws.styleId(r, c), style.font);
         m_p.setPen(toColor(style.font.color, Qt::black));
-        const QFontMetricsF fm(font, m_p.device());
-        const double lineH = m_fonts.lineHeight(style.font, shown) * s;
+        if (style.rotation != 0) {
+            drawRotated(rect, shown, style, font);
+            return;
+        }
+        QFontMetricsF fm(font, m_p.device());
+        double widest = 0;
+        for (const auto& line : lines)
+            widest = std::max(widest, fm.horizontalAdvance(utf8(line)) / m_k);
+        // Lines are spaced as Excel spaces them in the face the sheet names, the spacing
+        // the rows were fitted to; a stand-in face's taller line would run past the row.
+        double lineH = sheet::desktopFonts().lineHeight(style.font, shown) * s;
+        // Shrink to fit: a smaller font for text wider than its cell, never a larger one.
+        if (style.shrink && !style.wrap && widest > room && room > 0) {
+            const double factor = room / widest;
+            font.setPointSizeF(std::max(0.5, font.pointSizeF() * factor));
+            fm = QFontMetricsF(font, m_p.device());
+            lineH *= factor;
+            widest = 0;
+            for (const auto& line : lines)
+                widest = std::max(widest, fm.horizontalAdvance(utf8(line)) / m_k);
+        }
+        m_p.setFont(font);
         const double blockH = lineH * static_cast<double>(lines.size());
         double y = rect.y;
         switch (style.vAlign) {
@@ -292,9 +358,6 @@ private:
         // Text wider than its cell runs on over empty neighbours unless it wraps; where
         // none are free it is cut at the cell's edge, as on screen.
         Rect clip = rect;
-        double widest = 0;
-        for (const auto& line : lines)
-            widest = std::max(widest, fm.horizontalAdvance(utf8(line)) / m_k);
         const bool overflows = widest > room + 0.01;
         if (overflows && !style.wrap && !merged && type == sheet::CellType::Text) {
             const auto& cols = grid.page.columns;
@@ -326,6 +389,35 @@ private:
             y += lineH;
         }
         if (overflows) m_p.restore();
+    }
+
+    // Text turned by the cell's rotation (counter-clockwise degrees 1 to 90, clockwise
+    // 91 to 180 as 90 plus the angle, 255 letters stacked), centred in the cell and kept
+    // inside it.
+    void drawRotated(const Rect& rect, std::string text, const sheet::Style& style,
+                     const QFont& font) {
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        const QString qtext = utf8(text);
+        const QFontMetricsF fm(font, m_p.device());
+        m_p.save();
+        m_p.setClipRect(dev(rect));
+        m_p.setFont(font);
+        m_p.translate((rect.x + rect.w / 2) * m_k, (rect.y + rect.h / 2) * m_k);
+        if (style.rotation == 255) {
+            const double step = fm.height();
+            double y = -step * static_cast<double>(qtext.size()) / 2 + fm.ascent();
+            for (QChar ch : qtext) {
+                const QString one(ch);
+                m_p.drawText(QPointF(-fm.horizontalAdvance(one) / 2, y), one);
+                y += step;
+            }
+        } else {
+            const int degrees = style.rotation <= 90 ? style.rotation : 90 - style.rotation;
+            m_p.rotate(-degrees);
+            const double w = fm.horizontalAdvance(qtext);
+            drawMixed(m_p, fm, QPointF(-w / 2, (fm.ascent() - fm.descent()) / 2), qtext);
+        }
+        m_p.restore();
     }
 
     void edge(const sheet::Border& b, double x0, double y0, double x1, double y1) {
@@ -463,6 +555,11 @@ void printSheet(const sheet::Worksheet& ws, const sheet::PageLayout& layout, QPr
     }
     if (!painter.end() || printer.printerState() == QPrinter::Error)
         throw frame::PortError("打印失败");
+}
+
+void paintPage(const sheet::Worksheet& ws, const sheet::PageLayout& layout, size_t index,
+               QPainter& painter, double devicePixelsPerPoint) {
+    PageDrawer(ws, layout, painter, devicePixelsPerPoint).draw(layout.pages.at(index));
 }
 
 sheet::LayoutContext layoutContextFor(const std::filesystem::path& file) {

@@ -13,6 +13,7 @@
 #include "sheet/page_layout.h"
 
 class QPrinter;
+class QPainter;
 class QFont;
 
 namespace tandorel::app {
@@ -21,6 +22,11 @@ namespace tandorel::app {
 // setup. Throws frame::PortError when the sheet has nothing to print or the printer
 // refuses.
 void printSheet(const sheet::Worksheet& ws, const sheet::PageLayout& layout, QPrinter& printer);
+
+// Draws page `index` of `layout` as printSheet draws it on paper, the page's top-left
+// corner at the painter's origin, `devicePixelsPerPoint` device pixels to a point.
+void paintPage(const sheet::Worksheet& ws, const sheet::PageLayout& layout, size_t index,
+               QPainter& painter, double devicePixelsPerPoint);
 
 // The fields a header or footer shows for a workbook file printed now.
 sheet::LayoutContext layoutContextFor(const std::filesystem::path& file);

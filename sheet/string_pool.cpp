@@ -110,7 +110,11 @@ uint32_t StringPool::add(std::string_view s) {
     return append(s, 0);
 }
 
-uint32_t StringPool::intern(std::string_view s) {
+uint32_t StringPool::hash(std::string_view s) {
+    return hashText(s);
+}
+
+uint32_t StringPool::intern(std::string_view s, uint32_t h) {
     if (s.size() > std::numeric_limits<uint32_t>::max())
         throw std::length_error("text longer than 4 GB");
     if (m_slots.empty()) {
@@ -118,7 +122,6 @@ uint32_t StringPool::intern(std::string_view s) {
         while (slots < 2 * (m_entries.size() + 1)) slots *= 2;
         rehash(slots);
     }
-    const uint32_t h = hashText(s);
     size_t mask = m_slots.size() - 1;
     size_t i = h & mask;
     for (; m_slots[i].id1 != 0; i = (i + 1) & mask) {

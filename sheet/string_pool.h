@@ -19,7 +19,19 @@ public:
     StringPool(const StringPool&) = delete;
     StringPool& operator=(const StringPool&) = delete;
 
-    uint32_t intern(std::string_view s);
+    uint32_t intern(std::string_view s) { return intern(s, hash(s)); }
+    // For a reader that keeps a small cache of its own in front of the pool: the hash it
+    // computed once serves both, and must be hash(s).
+    uint32_t intern(std::string_view s, uint32_t hash);
+    static uint32_t hash(std::string_view s);
+    // Starts loading the index slot where intern(s, hash) will look first.
+    void prefetch(uint32_t hash) const {
+#if defined(__GNUC__)
+        if (!m_slots.empty()) __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+#else
+        (void)hash;
+#endif
+    }
     // Appends a text without looking for an equal one: for a file's shared-string table,
     // whose texts are distinct already, and whose size would make the look-ups cost more
     // than the rest of reading. The index is built when intern() next needs it; a text
@@ -30,7 +42,9 @@ public:
         const Entry& e = m_entries[id];
         return {e.data, e.size};
     }
-    size_t size() const { return m_entries.size(); }
+    size_t size() const {
+        return m_entries.size();
+    }
     // A reader that knows how many strings and bytes follow (a shared-string table's
     // counts) says so once, instead of growing the pool step by step.
     void reserve(size_t strings, size_t bytes);

@@ -113,6 +113,8 @@ public:
             if (const char* ref = attr(atts, "ref"))
                 if (auto r = parseRange(ref); r && (r->rows() > 1 || r->cols() > 1))
                     m_merges.push_back(*r);
+        } else if (name == "dimension") {
+            reserveRows(attr(atts, "ref"));
         } else if (name == "sheetFormatPr") {
             if (auto h = doubleAttr(attr(atts, "defaultRowHeight")); h && *h > 0 && *h < 410)
                 m_ws.defaultRowHeight = *h;
@@ -224,6 +226,15 @@ private:
             ri.hasStyle = true;
             ri.style = styleFor(attr(atts, "s"));
         }
+    }
+
+    // Writers state the used range before the cells; the row table is then sized once.
+    // Only a hint: a range past the sheet or the budget left is ignored.
+    void reserveRows(const char* ref) {
+        if (!ref) return;
+        auto r = parseRange(ref);
+        if (!r || r->lastRow > kMaxRows || r->lastRow > m_ctx.rowBudget) return;
+        m_ws.rawRows().reserve(static_cast<size_t>(r->lastRow));
     }
 
     uint32_t styleFor(const char* s) const {
@@ -348,7 +359,7 @@ private:
                     c.error = *err;
                 } else {
                     c.type = CellType::Text;
-                    c.text = internText(s);
+                    deferText(s);
                 }
                 break;
             }
@@ -363,17 +374,50 @@ private:
             }
         }
         m_cells.push_back(c);
+        if (m_resolveAfterCell) resolveTexts();
     }
 
-    // Inline texts repeat (names, units, shelves) and the workbook's string pool is a
-    // large table; a small cache in front of it saves most trips there.
-    uint32_t internText(std::string_view s) {
+    // Inline texts repeat (units, kinds) and the workbook's string pool is a large table;
+    // a small cache of ids in front of it saves most trips there for those. The others
+    // (codes, names) are new to the pool, and finding that out costs a cache miss in its
+    // table each: the row's texts are gathered and their slots fetched together, so the
+    // misses overlap instead of following one another.
+    void deferText(std::string_view s) {
+        m_pending.push_back({static_cast<uint32_t>(m_cells.size()),
+                             static_cast<uint32_t>(m_rowText.size()),
+                             static_cast<uint32_t>(s.size()), 0});
+        m_rowText.append(s);
+        // A row of huge texts would hold a second copy of them all until its end.
+        if (m_rowText.size() > kMaxPendingBytes) m_resolveAfterCell = true;
+    }
+
+    void resolveTexts() {
+        m_resolveAfterCell = false;
+        if (m_pending.empty()) return;
+        StringPool& pool = m_ws.workbook().strings();
         if (m_textCache.empty()) m_textCache.resize(kTextCacheSize);
-        TextCacheEntry& e = m_textCache[std::hash<std::string_view>{}(s) & (kTextCacheSize - 1)];
-        if (e.id != kNoText && e.text == s) return e.id;
-        e.id = m_ws.workbook().strings().intern(s);
-        e.text.assign(s);
-        return e.id;
+        auto text = [&](const PendingText& p) {
+            return std::string_view(m_rowText.data() + p.offset, p.size);
+        };
+        for (PendingText& p : m_pending) {
+            p.hash = StringPool::hash(text(p));
+            const TextCacheEntry& e = m_textCache[p.hash & (kTextCacheSize - 1)];
+            if (e.id != kNoText && e.hash == p.hash && pool.get(e.id) == text(p)) {
+                m_cells[p.cell].text = e.id;
+                p.size = kResolved;
+            } else {
+                pool.prefetch(p.hash);
+            }
+        }
+        for (const PendingText& p : m_pending) {
+            if (p.size == kResolved) continue;
+            TextCacheEntry& e = m_textCache[p.hash & (kTextCacheSize - 1)];
+            e.id = pool.intern(text(p), p.hash);
+            e.hash = p.hash;
+            m_cells[p.cell].text = e.id;
+        }
+        m_pending.clear();
+        m_rowText.clear();
     }
 
     void column(const char** atts) {
@@ -423,6 +467,7 @@ private:
     }
 
     void flushRow() {
+        resolveTexts();
         if (m_cells.empty()) return;
         auto& rows = m_ws.rawRows();
         if (rows.size() < static_cast<size_t>(m_row)) {
@@ -478,9 +523,21 @@ private:
     std::string m_formula;  // the formula's text, for cells with a text result
 
     struct TextCacheEntry {
-        std::string text;
         uint32_t id = kNoText;
+        uint32_t hash = 0;
     };
+    // A text cell of the current row whose pool id is still to be found.
+    struct PendingText {
+        uint32_t cell;    // index in m_cells
+        uint32_t offset;  // the text in m_rowText
+        uint32_t size;
+        uint32_t hash;
+    };
+    static constexpr uint32_t kResolved = UINT32_MAX;
+    static constexpr size_t kMaxPendingBytes = 1u << 20;
+    std::vector<PendingText> m_pending;
+    std::string m_rowText;
+    bool m_resolveAfterCell = false;
     static constexpr size_t kTextCacheSize = 4096;
     static constexpr uint32_t kNoText = UINT32_MAX;
     std::vector<TextCacheEntry> m_textCache;

@@ -104,6 +104,14 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Names are a few bytes: a loop beats a call to memcmp.
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 bool isXmlChar(uint32_t cp) {
     return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
            (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
@@ -408,8 +416,11 @@ private:
                 static_cast<const char*>(std::memchr(p, quote, static_cast<size_t>(e - p)));
             if (!close) return Step::More;
             if (m_offsets.size() / 2 >= kMaxAttributes) return Step::GiveUp;
-            for (size_t i = 0; i < m_offsets.size(); i += 2)
-                if (attrName == m_scratch.data() + m_offsets[i]) return Step::GiveUp;
+            for (size_t i = 0; i < m_offsets.size(); i += 2) {
+                std::string_view earlier(m_scratch.data() + m_offsets[i],
+                                         m_offsets[i + 1] - m_offsets[i] - 1);
+                if (sameName(attrName, earlier)) return Step::GiveUp;
+            }
             std::string_view value;
             if (!decode(p, close, true, value)) return Step::GiveUp;
             m_offsets.push_back(m_scratch.size());
@@ -446,7 +457,8 @@ private:
         if (p == e) return Step::More;
         if (*p != '>' || m_depth == 0) return Step::GiveUp;
         const char* open = m_names.data() + m_open.back();
-        if (name != open) return Step::GiveUp;
+        if (!sameName(name, std::string_view(open, m_names.size() - m_open.back() - 1)))
+            return Step::GiveUp;
         next = p + 1;
         m_events.end(open);
         m_names.resize(m_open.back());

@@ -272,6 +272,36 @@ TEST(XlsxRead, HandMadeCellForms) {
     EXPECT_EQ(ws.lastRowInColumn(7), 4);
 }
 
+// Inline texts get their pool ids a row at a time; equal texts share one id wherever
+// they stand, and a row of texts too large to hold back is resolved as it goes.
+TEST(XlsxRead, InlineTextsShareIdsWithEqualTexts) {
+    TempDir dir;
+    // Varied letters: a run of one letter would compress like a zip bomb and be refused.
+    std::string big;
+    for (uint32_t i = 0, v = 1; i < 700000; ++i, v = v * 1103515245 + 12345)
+        big.push_back(static_cast<char>('a' + (v >> 16) % 26));
+    auto is = [](const std::string& ref, const std::string& t) {
+        return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
+    };
+    auto parts = minimalParts(
+        "<dimension ref=\"A1:E3\"/><sheetData><row r=\"1\">" + is("A1", "甲") + is("B1", "乙") +
+        is("C1", "甲") + "</row><row r=\"2\">" + is("A2", "乙") + is("B2", big) +
+        is("C2", big + "y") + is("D2", big) + is("E2", "甲") + "</row></sheetData>");
+    auto book = readParts(dir, parts);
+    const Worksheet& ws = book->sheet(0);
+    EXPECT_EQ(ws.text(1, 1), "甲");
+    EXPECT_EQ(ws.text(1, 2), "乙");
+    EXPECT_EQ(ws.text(2, 3), big + "y");
+    EXPECT_EQ(ws.text(2, 4), big);
+    auto id = [&](int r, int c) { return ws.find(r, c)->text; };
+    EXPECT_EQ(id(1, 1), id(1, 3));
+    EXPECT_EQ(id(1, 1), id(2, 5));
+    EXPECT_EQ(id(1, 2), id(2, 1));
+    EXPECT_EQ(id(2, 2), id(2, 4));
+    EXPECT_NE(id(2, 2), id(2, 3));
+    EXPECT_EQ(ws.usedRange(), (Range{1, 1, 2, 5}));
+}
+
 TEST(XlsxRead, HandMadePackageQuirks) {
     TempDir dir;
     auto parts = minimalParts(
