@@ -24,22 +24,8 @@ bool boolAttr(const char* v, bool dflt) {
     return dflt;
 }
 
-std::optional<double> parseDouble(std::string_view s) {
-    while (!s.empty() &&
-           (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
-        s.remove_prefix(1);
-    while (!s.empty() &&
-           (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
-        s.remove_suffix(1);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    double v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
 std::optional<double> doubleAttr(const char* v) {
-    return v ? parseDouble(v) : std::nullopt;
+    return v ? parseXmlNumber(v) : std::nullopt;
 }
 
 std::optional<long> longAttr(const char* v) {
@@ -319,7 +305,7 @@ private:
         std::string_view value = m_text;
         switch (m_kind) {
             case Kind::Number: {
-                auto v = parseDouble(value);
+                auto v = parseXmlNumber(value);
                 if (!v)
                     fail("的单元格 " + cellName(m_cellRow, m_cellCol) + " 的数值无效：" + m_text);
                 c.type = CellType::Number;
