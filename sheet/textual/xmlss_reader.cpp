@@ -18,30 +18,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using xlsx::attr;
-
-std::optional<double> parseDouble(std::string_view s) {
-    while (!s.empty() &&
-           (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
-        s.remove_prefix(1);
-    while (!s.empty() &&
-           (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
-        s.remove_suffix(1);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    double v = 0;
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
+using xlsx::parseXmlNumber;
 
 std::optional<long> parseIndex(const char* s, long max) {
     if (!s) return std::nullopt;
-    auto v = parseDouble(s);
+    auto v = parseXmlNumber(s);
     if (!v || *v < 1 || *v > static_cast<double>(max) || *v != std::floor(*v)) return std::nullopt;
     return static_cast<long>(*v);
 }
 
 long parseCount(const char* s) {
-    auto v = s ? parseDouble(s) : std::nullopt;
+    auto v = s ? parseXmlNumber(s) : std::nullopt;
     if (!v || *v < 0) return 0;
     return static_cast<long>(std::min(*v, 2.0 * kMaxRows));
 }
@@ -78,7 +65,7 @@ std::optional<double> dateTimeSerial(std::string_view s) {
             return std::nullopt;
         if (s.size() > 16) {
             if (s[16] != ':') return std::nullopt;
-            auto v = parseDouble(s.substr(17));
+            auto v = parseXmlNumber(s.substr(17));
             if (!v) return std::nullopt;
             sec = *v;
         }
@@ -168,9 +155,9 @@ public:
         } else if (!m_ws) {
             return;
         } else if (name == "Table") {
-            if (auto w = parseDouble(attrOr(atts, "DefaultColumnWidth")))
+            if (auto w = parseXmlNumber(attrOr(atts, "DefaultColumnWidth")))
                 m_ws->defaultColumnWidth = widthInCharacters(*w);
-            if (auto h = parseDouble(attrOr(atts, "DefaultRowHeight")))
+            if (auto h = parseXmlNumber(attrOr(atts, "DefaultRowHeight")))
                 if (*h > 0 && *h < 410) m_ws->defaultRowHeight = *h;
         } else if (name == "Column") {
             column(atts);
@@ -246,7 +233,7 @@ private:
         Style& s = *m_style;
         if (name == "Font") {
             if (const char* f = attr(atts, "FontName")) s.font.name = f;
-            if (auto size = parseDouble(attrOr(atts, "Size")); size && *size > 0 && *size < 410)
+            if (auto size = parseXmlNumber(attrOr(atts, "Size")); size && *size > 0 && *size < 410)
                 s.font.size = *size;
             if (const char* b = attr(atts, "Bold")) s.font.bold = isTrue(b);
             if (const char* i = attr(atts, "Italic")) s.font.italic = isTrue(i);
@@ -272,7 +259,7 @@ private:
             if (const char* v = attr(atts, "Vertical")) s.vAlign = vAlign(v);
             if (const char* w = attr(atts, "WrapText")) s.wrap = isTrue(w);
             if (const char* k = attr(atts, "ShrinkToFit")) s.shrink = isTrue(k);
-            if (auto ind = parseDouble(attrOr(atts, "Indent")); ind && *ind >= 0 && *ind <= 15)
+            if (auto ind = parseXmlNumber(attrOr(atts, "Indent")); ind && *ind >= 0 && *ind <= 15)
                 s.indent = static_cast<uint8_t>(*ind);
         } else if (name == "NumberFormat") {
             const char* f = attr(atts, "Format");
@@ -280,7 +267,7 @@ private:
         } else if (name == "Border") {
             const char* pos = attr(atts, "Position");
             if (!pos) return;
-            auto weight = parseDouble(attrOr(atts, "Weight"));
+            auto weight = parseXmlNumber(attrOr(atts, "Weight"));
             Border b{borderStyle(attrOr(atts, "LineStyle"), weight ? static_cast<int>(*weight) : 1),
                      color(attr(atts, "Color")).value_or(kAutoColor)};
             std::string_view p(pos);
@@ -324,7 +311,7 @@ private:
         long first = parseIndex(attr(atts, "Index"), kMaxCols).value_or(m_nextColumn);
         long last = std::min<long>(first + parseCount(attr(atts, "Span")), kMaxCols);
         m_nextColumn = last + 1;
-        auto width = parseDouble(attrOr(atts, "Width"));
+        auto width = parseXmlNumber(attrOr(atts, "Width"));
         bool hidden = isTrue(attr(atts, "Hidden"));
         const char* style = attr(atts, "StyleID");
         for (long c = first; c <= last; ++c) {
@@ -343,7 +330,7 @@ private:
                                         std::to_string(kMaxRows) + " 行）");
         m_row = static_cast<int>(row);
         m_col = 0;
-        auto height = parseDouble(attrOr(atts, "Height"));
+        auto height = parseXmlNumber(attrOr(atts, "Height"));
         bool hidden = isTrue(attr(atts, "Hidden"));
         if ((height && *height >= 0 && *height < 410) || hidden) {
             RowInfo& info = m_ws->mutableRowInfo(m_row);
@@ -400,7 +387,7 @@ private:
     void setData(int row, int col) {
         const std::string& t = m_text;
         if (m_type == "Number") {
-            if (auto v = parseDouble(t)) {
+            if (auto v = parseXmlNumber(t)) {
                 m_ws->setNumber(row, col, *v == 0 ? 0 : *v);
                 return;
             }
@@ -415,7 +402,7 @@ private:
                 m_ws->setBool(row, col, b == "1");
                 return;
             }
-            if (auto v = parseDouble(b)) {
+            if (auto v = parseXmlNumber(b)) {
                 m_ws->setBool(row, col, *v != 0);
                 return;
             }

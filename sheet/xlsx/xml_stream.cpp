@@ -2,6 +2,8 @@
 
 #include <expat.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -184,6 +186,17 @@ void parseXml(std::string_view doc, const std::string& partName, XmlHandler& han
         p.feed(doc.data() + pos, static_cast<int>(n), pos + n == doc.size());
         pos += n;
     } while (pos < doc.size());
+}
+
+std::optional<double> parseXmlNumber(std::string_view s) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    double v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
 }
 
 void unescapeOoxmlInPlace(std::string& s) {

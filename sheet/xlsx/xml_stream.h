@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,11 @@ void parseLargePart(ZipReader& zip, const std::string& part, XmlHandler& handler
                     const std::function<void()>& restart);
 void parseXml(std::string_view document, const std::string& partName, XmlHandler& handler,
               const std::filesystem::path& file);
+
+// A number as XML writers put it in a value or an attribute: surrounding white space
+// and a leading "+" allowed, nothing else around it; nullopt for anything else and for
+// infinities.
+std::optional<double> parseXmlNumber(std::string_view s);
 
 // Excel's escape for characters XML cannot carry: "_x000D_" is a carriage return.
 // "_x005F_" escapes the underscore itself.
