@@ -255,6 +255,13 @@ double leadingNumber(std::string_view text) {
 }
 
 std::string formatWhole(double value) {
+    // A whole number of up to 15 digits shows as its digits: item codes and counts, where
+    // the general renderer would cost more than the rest of their handling.
+    if (std::fabs(value) < 1e15 && std::trunc(value) == value) {
+        char buf[24];
+        auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+        return std::string(buf, res.ptr);
+    }
     return formatNumber(value, "0").value_or("0");
 }
 

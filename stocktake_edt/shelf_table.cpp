@@ -73,25 +73,24 @@ std::string shelfItemKey(const Value& codeCell) {
 void ShelfDictionary::mergeCountSheet(const std::vector<std::vector<Value>>& block,
                                       const std::string& shelfName) {
     for (const auto& row : block) {
-        const Value codeCell = row.size() >= kCodeColumn ? row[kCodeColumn - 1] : Value{};
+        static const Value kNoCell;
+        const Value& codeCell = row.size() >= kCodeColumn ? row[kCodeColumn - 1] : kNoCell;
         std::string key = shelfItemKey(codeCell);
         if (key.empty()) continue;
 
-        ShelfRecord* known = m_items.find(key);
-        if (!known) {
-            ShelfRecord rec;
-            size_t width = std::min(row.size(), static_cast<size_t>(kShelfColumns));
-            for (size_t c = 0; c < width; ++c) rec.cells[c] = row[c];
-            if (codeCell.type == CellType::Number) {
-                rec.cells[kCodeColumn - 1] = Value::str(sheet::formatWhole(codeCell.number));
-                rec.codeMarkedAsText = true;
-            }
-            rec.cells[1] = Value::str(shelfName);
-            m_items.tryInsert(key, std::move(rec));
+        // One look-up for a new item and a known one alike; a new record is filled in place.
+        auto [rec, added] = m_items.tryInsert(key, ShelfRecord{});
+        if (!added) {
+            appendShelfName(rec.cells[1], shelfName);
             continue;
         }
-
-        appendShelfName(known->cells[1], shelfName);
+        size_t width = std::min(row.size(), static_cast<size_t>(kShelfColumns));
+        for (size_t c = 0; c < width; ++c) rec.cells[c] = row[c];
+        if (codeCell.type == CellType::Number) {
+            rec.cells[kCodeColumn - 1] = Value::str(sheet::formatWhole(codeCell.number));
+            rec.codeMarkedAsText = true;
+        }
+        rec.cells[1] = Value::str(shelfName);
     }
 }
 

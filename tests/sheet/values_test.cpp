@@ -61,6 +61,10 @@ TEST(FormatWhole, WholeNumberWithoutExponent) {
         {0.4, "0"},
         {123456789012345680, "123456789012346000"},
         {1e20, "100000000000000000000"},
+        {999999999999999, "999999999999999"},
+        {1e15, "1000000000000000"},
+        {-42, "-42"},
+        {-0.0, "0"},
     };
     for (const auto& [value, expected] : cases) EXPECT_EQ(formatWhole(value), expected) << value;
 }
