@@ -16,12 +16,24 @@ namespace tandorel::sheet::xlsx {
 
 namespace {
 
-bool boolAttr(const char* v, bool dflt) {
-    if (!v) return dflt;
-    std::string_view s(v);
+// Numbers, booleans and indexes in a part are XML Schema values, whose surrounding white
+// space does not count (" 0 " is the index 0): Excel reads them so.
+std::string_view trimXmlSpace(std::string_view s) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool boolValue(std::string_view s, bool dflt) {
+    s = trimXmlSpace(s);
     if (s == "1" || s == "true") return true;
     if (s == "0" || s == "false") return false;
     return dflt;
+}
+
+bool boolAttr(const char* v, bool dflt) {
+    return v ? boolValue(v, dflt) : dflt;
 }
 
 std::optional<double> doubleAttr(const char* v) {
@@ -30,7 +42,7 @@ std::optional<double> doubleAttr(const char* v) {
 
 std::optional<long> longAttr(const char* v) {
     if (!v) return std::nullopt;
-    std::string_view s(v);
+    std::string_view s = trimXmlSpace(v);
     long out = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
@@ -313,7 +325,7 @@ private:
                 break;
             }
             case Kind::Date: {
-                auto v = isoToSerial(value, m_ctx.date1904);
+                auto v = isoToSerial(trimXmlSpace(value), m_ctx.date1904);
                 if (!v)
                     fail("的单元格 " + cellName(m_cellRow, m_cellCol) + " 的日期无效：" + m_text);
                 c.type = CellType::Number;
@@ -351,11 +363,11 @@ private:
             }
             case Kind::Bool:
                 c.type = CellType::Boolean;
-                c.boolean = value == "1" || value == "true";
+                c.boolean = boolValue(value, false);
                 break;
             case Kind::Error: {
                 c.type = CellType::Error;
-                c.error = errorFromText(value).value_or(ErrorCode::Value);
+                c.error = errorFromText(trimXmlSpace(value)).value_or(ErrorCode::Value);
                 break;
             }
         }

@@ -272,6 +272,36 @@ TEST(XlsxRead, HandMadeCellForms) {
     EXPECT_EQ(ws.lastRowInColumn(7), 4);
 }
 
+// Indexes, booleans and numbers are schema values: white space around them does not
+// count, so the file is read, not refused, and means what openpyxl reads.
+TEST(XlsxRead, ValuesWithSurroundingSpace) {
+    TANDOREL_REQUIRE_PY("openpyxl");
+    TempDir dir;
+    auto parts = minimalParts(
+        "<sheetData><row r=\" 2 \">"
+        "<c r=\"A2\" t=\"s\"><v> 1 </v></c>"
+        "<c r=\"B2\" t=\"b\"><v>\n1\n</v></c>"
+        "<c r=\"C2\" t=\"b\"><v> 0</v></c>"
+        "<c r=\"D2\"><v>\t2.5 </v></c>"
+        "</row></sheetData>");
+    parts["xl/sharedStrings.xml"] =
+        "<sst xmlns=\"" + kMain + "\"><si><t>zero</t></si><si><t>one</t></si></sst>";
+    // openpyxl finds the table by its content type.
+    std::string& types = parts["[Content_Types].xml"];
+    types.insert(types.find("</Types>"),
+                 "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
+                 "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>");
+    fs::path file = dir / "hand.xlsx";
+    test::writePackage(file, parts);
+    auto book = openWorkbook(file);
+    EXPECT_EQ(dumpOf(*book),
+              "Sheet1!A2\ts\tone\n"
+              "Sheet1!B2\tb\tTRUE\n"
+              "Sheet1!C2\tb\tFALSE\n"
+              "Sheet1!D2\tn\t2.5\n");
+    EXPECT_EQ(test::engineDump(*book), test::openpyxlDump(file));
+}
+
 // Inline texts get their pool ids a row at a time; equal texts share one id wherever
 // they stand, and a row of texts too large to hold back is resolved as it goes.
 TEST(XlsxRead, InlineTextsShareIdsWithEqualTexts) {
