@@ -263,7 +263,7 @@ TEST(XlsxWrite, TextsReadBackAsWritten) {
                                             "a&b<c>\"d'",
                                             "_x0041_",
                                             "x_x00e9_y",
-                                            std::string("bell\x07 and cr\r", 15),
+                                            std::string("bell\x07 and cr\r"),
                                             std::string("nul\0in", 6)};
     auto book = Workbook::create();
     Worksheet& ws = book->sheet(0);
