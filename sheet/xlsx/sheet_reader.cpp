@@ -555,7 +555,8 @@ std::optional<double> isoToSerial(std::string_view s, bool date1904) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0;
     double sec = 0;
     auto num = [&](size_t pos, size_t len, int& out) {
-        if (pos + len > s.size()) return false;
+        // Digits only: from_chars would take "-1" as an hour.
+        if (pos + len > s.size() || s[pos] < '0' || s[pos] > '9') return false;
         auto [p, ec] = std::from_chars(s.data() + pos, s.data() + pos + len, out);
         return ec == std::errc() && p == s.data() + pos + len;
     };

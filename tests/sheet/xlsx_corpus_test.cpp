@@ -163,6 +163,14 @@ TEST(XlsxHostile, RefusedWithReason) {
         {"number that is not one",
          minimalParts("<sheetData><row r=\"1\"><c r=\"A1\"><v>12abc</v></c></row></sheetData>"),
          "数值无效"},
+        {"date with a signed hour and minute",
+         minimalParts("<sheetData><row r=\"1\"><c r=\"A1\" t=\"d\"><v>2024-01-01T-1:-5:00</v>"
+                      "</c></row></sheetData>"),
+         "日期无效"},
+        {"row number past any integer",
+         minimalParts("<sheetData><row r=\"99999999999999999999\"><c><v>1</v></c></row>"
+                      "</sheetData>"),
+         "行号无效"},
         {"shared string past the table",
          minimalParts("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>"),
          "共享字符串"},
