@@ -63,9 +63,7 @@ TANDOREL_FORWARD(xlsxwriter, worksheet_set_landscape, 1)
 TANDOREL_FORWARD(xlsxwriter, worksheet_set_margins, 5)
 TANDOREL_FORWARD(xlsxwriter, worksheet_set_paper, 2)
 TANDOREL_FORWARD(xlsxwriter, worksheet_set_print_scale, 2)
-TANDOREL_FORWARD(xlsxwriter, worksheet_set_row_opt, 5)
-TANDOREL_FORWARD(xlsxwriter, worksheet_write_blank, 4)
-TANDOREL_FORWARD(xlsxwriter, worksheet_write_boolean, 5)
-TANDOREL_FORWARD(xlsxwriter, worksheet_write_formula_str, 6)
+// Cells are written by our own sheet-data writer; these two serve the benchmark that
+// writes the same workbook through libxlsxwriter alone.
 TANDOREL_FORWARD(xlsxwriter, worksheet_write_number, 5)
 TANDOREL_FORWARD(xlsxwriter, worksheet_write_string, 5)
