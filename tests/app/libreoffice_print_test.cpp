@@ -24,10 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::runCommand;
 
-bool haveSoffice() {
-    return runCommand("command -v soffice >/dev/null 2>&1").exitCode == 0;
-}
-
 int pdfPages(const fs::path& pdf) {
     const auto r = runCommand("pdfinfo '" + pdf.string() + "' 2>&1");
     const auto at = r.out.find("Pages:");
@@ -127,9 +123,8 @@ public:
 private:
     fs::path profile() const { return m_dir / "profile"; }
     int run(const std::string& args) {
-        const auto r = runCommand("FONTCONFIG_FILE='" + (m_dir / "fonts.conf").string() +
-                                  "' soffice -env:UserInstallation=file://" + profile().string() +
-                                  " --headless " + args + " 2>&1");
+        const auto r = runCommand("FONTCONFIG_FILE='" + (m_dir / "fonts.conf").string() + "' " +
+                                  test::sofficeHeadless(profile()) + " " + args + " 2>&1");
         EXPECT_EQ(r.exitCode, 0) << r.out;
         return r.exitCode;
     }
@@ -137,7 +132,7 @@ private:
 };
 
 TEST(LibreOfficePrint, ShelfTableOf200ItemsPrintsAsLibreOfficePrintsIt) {
-    if (!haveSoffice()) GTEST_SKIP() << "soffice (LibreOffice) is not installed; optional check";
+    TANDOREL_SKIP_WITHOUT_SOFFICE();
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
         << "pdfinfo (poppler-utils) missing";
     TANDOREL_REQUIRE_PY("xlwt");

@@ -345,16 +345,14 @@ print(' '.join(wsbool))
 
 // LibreOffice is optional (the README says why): where it is installed it must read what we
 // write. Its CSV export is asked for UTF-8 (filter options: comma, quote, code 76); its
-// default, the system's legacy code page, would turn every Chinese text into "?". A
-// profile of its own keeps parallel runs from waiting on one another's profile lock.
+// default, the system's legacy code page, would turn every Chinese text into "?".
 TEST(XlsWrite, LibreOfficeReadsWhatWeWrite) {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "soffice (LibreOffice) is not installed; optional check skipped";
+    TANDOREL_SKIP_WITHOUT_SOFFICE();
     test::TempDir dir;
     save(sheet::writeXlsBytes(*fixture()), dir / "lo.xls");
-    std::string cmd = "cd '" + dir.path().string() + "' && soffice -env:UserInstallation=file://" +
-                      dir.path().string() +
-                      "/profile --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
+    std::string cmd = "cd '" + dir.path().string() + "' && " +
+                      test::sofficeHeadless(dir / "profile") +
+                      " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
                       "lo.xls >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(dir / "lo.csv", std::ios::binary);

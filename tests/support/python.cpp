@@ -42,6 +42,14 @@ PyResult runPython(const std::string& script, const std::vector<std::string>& ar
     return runCommand(cmd);
 }
 
+bool haveSoffice() {
+    return runCommand("command -v soffice >/dev/null 2>&1").exitCode == 0;
+}
+
+std::string sofficeHeadless(const std::filesystem::path& profile) {
+    return "soffice -env:UserInstallation=file://" + profile.string() + " --headless";
+}
+
 PyResult runCommand(const std::string& cmd) {
     PyResult r;
     FILE* p = popen(cmd.c_str(), "r");

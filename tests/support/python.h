@@ -31,6 +31,11 @@ std::string fileBytes(const std::filesystem::path& file);
 PyResult runCommand(const std::string& cmd);
 // True when /usr/bin/python3 can import the module.
 bool havePythonModule(const std::string& module);
+// LibreOffice, the one checker the bootstrap leaves out (the README says why).
+bool haveSoffice();
+// "soffice ... --headless" with a user profile of its own under `profile`, so parallel runs
+// do not wait on one another's profile lock; the caller appends the conversion.
+std::string sofficeHeadless(const std::filesystem::path& profile);
 
 // A fresh folder under the system temp dir, removed with everything in it.
 class TempDir {
@@ -47,6 +52,14 @@ private:
 };
 
 }  // namespace tandorel::test
+
+// Use at the top of a test that checks with LibreOffice: the only check that skips, since
+// the README names LibreOffice optional and the bootstrap does not install it.
+#define TANDOREL_SKIP_WITHOUT_SOFFICE()                                               \
+    do {                                                                              \
+        if (!::tandorel::test::haveSoffice())                                         \
+            GTEST_SKIP() << "soffice (LibreOffice) is not installed; optional check"; \
+    } while (0)
 
 // Use at the top of a test that needs a python module. The bootstrap installs every module
 // the tests use, so a missing one is a broken machine: the test fails instead of skipping,
