@@ -55,9 +55,11 @@ private:
 
 }  // namespace
 
-Combinations buildCombinations(const sheet::Worksheet& exportSheet,
-                               const sheet::Worksheet& products, const LineSink& log) {
+Combinations buildCombinations(const OpenWhenNeeded<const sheet::Worksheet>& openExport,
+                               const OpenWhenNeeded<const sheet::Worksheet>& openProducts,
+                               const LineSink& log) {
     log("正在读取组合商品查询表格...");
+    const sheet::Worksheet& exportSheet = openExport();
     const int n = lastRowOf(exportSheet, 17);
     log("组合商品查询表最后一行：" + std::to_string(n));
     log("组合商品查询表数据从第 2 行开始读取");
@@ -97,6 +99,7 @@ Combinations buildCombinations(const sheet::Worksheet& exportSheet,
         std::to_string(valid) + "，无效数据 " + std::to_string(invalid));
 
     log("正在读取商品档案资料表格...");
+    const sheet::Worksheet& products = openProducts();
     const int m = lastRowOf(products, 3);
     log("商品档案资料表最后一行：" + std::to_string(m));
 

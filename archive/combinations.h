@@ -19,8 +19,9 @@ struct Combinations {
 
 // `exportSheet`: the combination export (components in Q, pack in G, quantity in S, data
 // from row 2); `products`: the complete product table (item code in C, data from row 3).
-Combinations buildCombinations(const sheet::Worksheet& exportSheet,
-                               const sheet::Worksheet& products, const LineSink& log);
+Combinations buildCombinations(const OpenWhenNeeded<const sheet::Worksheet>& exportSheet,
+                               const OpenWhenNeeded<const sheet::Worksheet>& products,
+                               const LineSink& log);
 
 struct PackList {
     std::unique_ptr<sheet::Workbook> book;  // 行号, 货号

@@ -52,8 +52,8 @@ void createShortcut(frame::ArchiveStepContext& ctx, const ArchiveFolder& folder)
         link.target = folder.root;
         link.workingDirectory = folder.root;
         link.description = "门店商品档案数据处理文件夹";
-        ctx.shell.createShortcut(link);
-        ctx.log.write("桌面快捷方式创建成功：" + frame::displayPath(link.file));
+        const fs::path written = ctx.shell.createShortcut(link);
+        ctx.log.write("桌面快捷方式创建成功：" + frame::displayPath(written));
     } catch (...) {
         ctx.log.write("警告：创建桌面快捷方式失败 - " + currentErrorText());
     }

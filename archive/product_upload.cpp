@@ -30,11 +30,14 @@ constexpr std::array<const char*, 10> kAttributeHeaders = {
 
 }  // namespace
 
-UploadCounts buildProductUpload(sheet::Worksheet& table, const sheet::Worksheet& supplierData,
-                                const sheet::Workbook& exportBook, const LineSink& log) {
+UploadCounts buildProductUpload(const OpenWhenNeeded<sheet::Worksheet>& openTable,
+                                const OpenWhenNeeded<const sheet::Worksheet>& openSupplierData,
+                                const OpenWhenNeeded<const sheet::Workbook>& openExport,
+                                const LineSink& log) {
     UploadCounts counts;
 
     log("第一步：正在读取供应商资料...");
+    const sheet::Worksheet& supplierData = openSupplierData();
     std::unordered_map<std::string, std::string> codes;
     for (int r = 2, n = lastRowOf(supplierData, 2); r <= n; ++r) {
         const std::string name = cleanedText(valueText(supplierData, r, 2));
@@ -44,7 +47,8 @@ UploadCounts buildProductUpload(sheet::Worksheet& table, const sheet::Worksheet&
     log("供应商资料表统计：有效数据 " + std::to_string(codes.size()) + " 个");
 
     log("第二步：正在读取系统导出商品资料...");
-    const sheet::Worksheet& productExport = sheetNamedSheet1(exportBook, log, "系统导出商品工作表");
+    const sheet::Worksheet& productExport =
+        sheetNamedSheet1(openExport(), log, "系统导出商品工作表");
     std::unordered_map<std::string, std::array<std::string, 10>> attributes;
     for (int r = 3, n = lastRowOf(productExport, 1); r <= n; ++r) {
         const std::string code = cleanedText(valueText(productExport, r, 1));
@@ -57,6 +61,7 @@ UploadCounts buildProductUpload(sheet::Worksheet& table, const sheet::Worksheet&
     log("系统导出商品表统计：有效数据 " + std::to_string(attributes.size()) + " 个");
 
     log("第三步：正在打开商品档案文件并修改...");
+    sheet::Worksheet& table = openTable();
     log("第四步：修改列名...");
     log("修改列名前检查表头结构：");
     logHeaders(table, log);

@@ -13,10 +13,12 @@ struct UploadCounts {
     int supplierHits = 0, attributeHits = 0, unitFixes = 0;
 };
 
-// `supplierData`: the first sheet of 供应商资料.xlsx (Sheet1, the new codes);
-// `productExport`: the E店通 product export, whose sheet "Sheet1" is read (else its
-// first sheet, with a warning).
-UploadCounts buildProductUpload(sheet::Worksheet& table, const sheet::Worksheet& supplierData,
-                                const sheet::Workbook& productExport, const LineSink& log);
+// `table`: the sheet edited; `supplierData`: the first sheet of 供应商资料.xlsx (Sheet1, the new
+// codes); `productExport`: the E店通 product export, whose sheet "Sheet1" is read (else its first
+// sheet, with a warning).
+UploadCounts buildProductUpload(const OpenWhenNeeded<sheet::Worksheet>& table,
+                                const OpenWhenNeeded<const sheet::Worksheet>& supplierData,
+                                const OpenWhenNeeded<const sheet::Workbook>& productExport,
+                                const LineSink& log);
 
 }  // namespace tandorel::archive

@@ -15,6 +15,11 @@ namespace tandorel::archive {
 
 using LineSink = std::function<void(const std::string&)>;
 
+// An input opened only when a builder reaches the phase that reads it, so that the lines
+// of the earlier phases are in the log when a later input turns out to be unreadable.
+template <typename T>
+using OpenWhenNeeded = std::function<T&()>;
+
 struct SupplierData {
     std::unique_ptr<sheet::Workbook> book;  // Sheet1 (upload copy) and Sheet2
     int records = 0;                        // supplier rows written

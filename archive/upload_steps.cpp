@@ -31,6 +31,16 @@ fs::path exportFile(const ArchiveFolder& folder, std::string_view name) {
     return folder.path(kExportFolder) / frame::pathFromUtf8(name);
 }
 
+// The first sheet of `file`, opened into `book` when a builder asks for it.
+OpenWhenNeeded<const sheet::Worksheet> firstSheetWhenNeeded(std::unique_ptr<sheet::Workbook>& book,
+                                                            const fs::path& file) {
+    return [&book, file]() -> const sheet::Worksheet& {
+        book = sheet::openWorkbook(file);
+        if (book->sheetCount() == 0) throw sheet::FileError(file, "工作簿中没有工作表");
+        return book->sheet(0);
+    };
+}
+
 // A worker's failure: "错误：<what>时出错 - reason" and the error box.
 void reportFailure(frame::ArchiveStepContext& ctx, const std::string& what) {
     const std::string reason = currentErrorText();
@@ -95,7 +105,8 @@ StepEnd supplierData(frame::ArchiveStepContext& ctx, const ArchiveFolder& folder
         ctx.shell.openFolder(upload, false);
         ctx.log.write("文件夹已打开：" + shown(upload));
     } catch (...) {
-        ctx.log.write("警告：打开文件夹失败 - " + currentErrorText());
+        ctx.log.write("警告：打开文件夹失败 - " + currentErrorText() + "，请手动打开：" +
+                      shown(upload));
     }
     return StepEnd::LogSaved;
 }
@@ -116,11 +127,18 @@ StepEnd combinations(frame::ArchiveStepContext& ctx, const ArchiveFolder& folder
     // 生成商品组合关系表
     ctx.log.write("开始处理商品组合关系...");
     try {
-        const auto exportBook = sheet::openWorkbook(exportPath);
-        const auto productBook = sheet::openWorkbook(productTablePath(folder));
-        Combinations result =
-            buildCombinations(activeSheetOf(*exportBook, exportPath),
-                              activeSheetOf(*productBook, productTablePath(folder)), logTo(ctx));
+        std::unique_ptr<sheet::Workbook> exportBook, productBook;
+        // Both inputs are read by the sheet active on opening.
+        const auto activeSheetWhenNeeded = [](std::unique_ptr<sheet::Workbook>& book,
+                                              const fs::path& file) {
+            return [&book, file]() -> const sheet::Worksheet& {
+                book = sheet::openWorkbook(file);
+                return activeSheetOf(*book, file);
+            };
+        };
+        Combinations result = buildCombinations(
+            activeSheetWhenNeeded(exportBook, exportPath),
+            activeSheetWhenNeeded(productBook, productTablePath(folder)), logTo(ctx));
         sheet::saveWorkbook(*result.book, output, sheet::FileFormat::Xls);
         const std::string count = "共生成 " + std::to_string(result.written) + " 条组合关系记录";
         ctx.log.write("商品组合关系处理完成！");
@@ -166,13 +184,16 @@ StepEnd storePrices(frame::ArchiveStepContext& ctx, const ArchiveFolder& folder)
     ctx.log.write("开始完整处理：从商品档案提取基础数据，再从价格文件匹配更新...");
     ctx.log.write("注意：只清理价格文件中的货号，不清理商品档案文件中的货号");
     try {
-        const auto productBook = sheet::openWorkbook(productTablePath(folder));
-        const auto exportBook = sheet::openWorkbook(exportPath);
-        if (productBook->sheetCount() == 0)
-            throw sheet::FileError(productTablePath(folder), "工作簿中没有工作表");
-        const sheet::Worksheet* prices = exportBook->sheetByName("Sheet1");
-        if (!prices) throw sheet::FileError(exportPath, "找不到名为Sheet1的工作表");
-        StorePrices result = buildStorePrices(productBook->sheet(0), *prices, logTo(ctx));
+        std::unique_ptr<sheet::Workbook> productBook, exportBook;
+        StorePrices result = buildStorePrices(
+            firstSheetWhenNeeded(productBook, productTablePath(folder)),
+            [&]() -> const sheet::Worksheet& {
+                exportBook = sheet::openWorkbook(exportPath);
+                const sheet::Worksheet* prices = exportBook->sheetByName("Sheet1");
+                if (!prices) throw sheet::FileError(exportPath, "找不到名为Sheet1的工作表");
+                return *prices;
+            },
+            logTo(ctx));
         sheet::saveWorkbook(*result.book, output, sheet::FileFormat::Xls);
         const std::string count = "共生成 " + std::to_string(result.baseRows) + " 条记录";
         ctx.log.write("完整处理完成！");
@@ -204,10 +225,9 @@ StepEnd supplierRelations(frame::ArchiveStepContext& ctx, const ArchiveFolder& f
         const auto supplierBook = sheet::openWorkbook(supplierDataPath(folder));
         const sheet::Worksheet& codes =
             sheetNamedSheet1(*supplierBook, logTo(ctx), "供应商资料工作表");
-        const auto productBook = sheet::openWorkbook(productTablePath(folder));
-        if (productBook->sheetCount() == 0)
-            throw sheet::FileError(productTablePath(folder), "工作簿中没有工作表");
-        SupplierRelations result = buildSupplierRelations(codes, productBook->sheet(0), logTo(ctx));
+        std::unique_ptr<sheet::Workbook> productBook;
+        SupplierRelations result = buildSupplierRelations(
+            codes, firstSheetWhenNeeded(productBook, productTablePath(folder)), logTo(ctx));
         sheet::saveWorkbook(*result.book, output, sheet::FileFormat::Xls);
         const std::string count = "共生成 " + std::to_string(result.rows) + " 条记录";
         ctx.log.write("商品供应商关系处理完成！");
@@ -242,13 +262,10 @@ StepEnd initialStock(frame::ArchiveStepContext& ctx, const ArchiveFolder& folder
     ctx.log.write("开始处理商品初始库存...");
     try {
         ctx.log.write("第一步：正在从库存查询文件读取库存数据...");
-        const auto stockBook = sheet::openWorkbook(exportPath);
-        const auto productBook = sheet::openWorkbook(productTablePath(folder));
-        if (stockBook->sheetCount() == 0) throw sheet::FileError(exportPath, "工作簿中没有工作表");
-        if (productBook->sheetCount() == 0)
-            throw sheet::FileError(productTablePath(folder), "工作簿中没有工作表");
-        InitialStock result =
-            buildInitialStock(stockBook->sheet(0), productBook->sheet(0), logTo(ctx));
+        std::unique_ptr<sheet::Workbook> stockBook, productBook;
+        const sheet::Worksheet& stock = firstSheetWhenNeeded(stockBook, exportPath)();
+        InitialStock result = buildInitialStock(
+            stock, firstSheetWhenNeeded(productBook, productTablePath(folder)), logTo(ctx));
 
         if (!result.unmatchedList) {
             // An earlier list stays as it is: this run has nothing to put in it.
@@ -298,16 +315,21 @@ StepEnd productUpload(frame::ArchiveStepContext& ctx, const ArchiveFolder& folde
     // 生成商品档案上传表
     ctx.log.write("开始处理商品档案上传...");
     try {
-        const auto supplierBook = sheet::openWorkbook(supplierDataPath(folder));
-        const auto exportBook = sheet::openWorkbook(exportPath);
-        // Edited in memory and saved under the new name: the table on disk never changes.
-        const auto table = sheet::openWorkbook(productTablePath(folder));
-        if (supplierBook->sheetCount() == 0)
-            throw sheet::FileError(supplierDataPath(folder), "工作簿中没有工作表");
-        if (table->sheetCount() == 0)
-            throw sheet::FileError(productTablePath(folder), "工作簿中没有工作表");
-        const UploadCounts counts =
-            buildProductUpload(table->sheet(0), supplierBook->sheet(0), *exportBook, logTo(ctx));
+        std::unique_ptr<sheet::Workbook> supplierBook, exportBook, table;
+        const UploadCounts counts = buildProductUpload(
+            // Edited in memory and saved under the new name: the table on disk never changes.
+            [&]() -> sheet::Worksheet& {
+                table = sheet::openWorkbook(productTablePath(folder));
+                if (table->sheetCount() == 0)
+                    throw sheet::FileError(productTablePath(folder), "工作簿中没有工作表");
+                return table->sheet(0);
+            },
+            firstSheetWhenNeeded(supplierBook, supplierDataPath(folder)),
+            [&]() -> const sheet::Workbook& {
+                exportBook = sheet::openWorkbook(exportPath);
+                return *exportBook;
+            },
+            logTo(ctx));
         ctx.log.write("第十步：另存为文件...");
         sheet::saveWorkbook(*table, output, sheet::FileFormat::Xls);
         ctx.log.write("文件已另存为：" + shown(output));

@@ -30,10 +30,12 @@ void setStoreCode(sheet::Worksheet& ws, int row) {
 
 }  // namespace
 
-StorePrices buildStorePrices(const sheet::Worksheet& products, const sheet::Worksheet& prices,
+StorePrices buildStorePrices(const OpenWhenNeeded<const sheet::Worksheet>& openProducts,
+                             const OpenWhenNeeded<const sheet::Worksheet>& openPrices,
                              const LineSink& log) {
     StorePrices out;
     log("第一步：正在从商品档案资料提取基础数据...");
+    const sheet::Worksheet& products = openProducts();
     log("使用商品档案工作表：" + products.name());
     const int n = lastRowOf(products, 3);
     log("商品档案资料表最后一行：" + std::to_string(n));
@@ -71,6 +73,7 @@ StorePrices buildStorePrices(const sheet::Worksheet& products, const sheet::Work
 
     log("第二步：正在从商品门店价格文件读取匹配数据...");
     log("注意：价格文件中的货号会进行清理（去除空格）");
+    const sheet::Worksheet& prices = openPrices();
     log("使用商品门店价格工作表：" + prices.name());
     const int e = lastRowOf(prices, 2);
     log("商品门店价格表最后一行：" + std::to_string(e));
@@ -138,7 +141,8 @@ StorePrices buildStorePrices(const sheet::Worksheet& products, const sheet::Work
 }
 
 SupplierRelations buildSupplierRelations(const sheet::Worksheet& supplierData,
-                                         const sheet::Worksheet& products, const LineSink& log) {
+                                         const OpenWhenNeeded<const sheet::Worksheet>& openProducts,
+                                         const LineSink& log) {
     SupplierRelations out;
     const int n = lastRowOf(supplierData, 2);
     log("供应商资料表最后一行：" + std::to_string(n));
@@ -163,6 +167,7 @@ SupplierRelations buildSupplierRelations(const sheet::Worksheet& supplierData,
         std::to_string(suppliers) + " 个");
 
     log("第二步：正在从商品档案资料文件读取数据...");
+    const sheet::Worksheet& products = openProducts();
     log("使用商品档案工作表：" + products.name());
     const int m = lastRowOf(products, 3);
     log("商品档案资料表最后一行：" + std::to_string(m));
@@ -242,7 +247,8 @@ SupplierRelations buildSupplierRelations(const sheet::Worksheet& supplierData,
     return out;
 }
 
-InitialStock buildInitialStock(const sheet::Worksheet& stock, const sheet::Worksheet& products,
+InitialStock buildInitialStock(const sheet::Worksheet& stock,
+                               const OpenWhenNeeded<const sheet::Worksheet>& openProducts,
                                const LineSink& log) {
     InitialStock out;
     log("使用库存查询工作表：" + stock.name());
@@ -276,6 +282,7 @@ InitialStock buildInitialStock(const sheet::Worksheet& stock, const sheet::Works
         std::to_string(entries) + " 个");
 
     log("第二步：正在从商品档案资料文件读取货号...");
+    const sheet::Worksheet& products = openProducts();
     log("使用商品档案工作表：" + products.name());
     const int m = lastRowOf(products, 3);
     log("商品档案资料表最后一行：" + std::to_string(m));

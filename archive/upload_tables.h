@@ -17,7 +17,8 @@ struct StorePrices {
     int baseRows = 0, priceRecords = 0, matched = 0, unmatched = 0;
 };
 // `products`: the complete product table; `prices`: the export's sheet "Sheet1".
-StorePrices buildStorePrices(const sheet::Worksheet& products, const sheet::Worksheet& prices,
+StorePrices buildStorePrices(const OpenWhenNeeded<const sheet::Worksheet>& products,
+                             const OpenWhenNeeded<const sheet::Worksheet>& prices,
                              const LineSink& log);
 
 struct SupplierRelations {
@@ -26,7 +27,8 @@ struct SupplierRelations {
 };
 // `supplierData`: the sheet of 供应商资料.xlsx holding the new codes in A.
 SupplierRelations buildSupplierRelations(const sheet::Worksheet& supplierData,
-                                         const sheet::Worksheet& products, const LineSink& log);
+                                         const OpenWhenNeeded<const sheet::Worksheet>& products,
+                                         const LineSink& log);
 
 struct InitialStock {
     std::unique_ptr<sheet::Workbook> book;
@@ -38,7 +40,8 @@ struct InitialStock {
 };
 // Builds both workbooks; the unmatched list's report lines are logged by the caller
 // after it is saved.
-InitialStock buildInitialStock(const sheet::Worksheet& stock, const sheet::Worksheet& products,
+InitialStock buildInitialStock(const sheet::Worksheet& stock,
+                               const OpenWhenNeeded<const sheet::Worksheet>& products,
                                const LineSink& log);
 // The stock report that follows the list: the trace codes' quantities.
 void logStockTraceReport(const sheet::Worksheet& output, const LineSink& log);

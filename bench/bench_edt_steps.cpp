@@ -34,7 +34,7 @@ public:
 class NoShell : public frame::Shell {
 public:
     fs::path desktopFolder() override { return fs::temp_directory_path(); }
-    void createShortcut(const frame::Shortcut&) override {}
+    std::filesystem::path createShortcut(const frame::Shortcut& s) override { return s.file; }
     void openFolder(const fs::path&, bool) override {}
     void selectFile(const fs::path&) override {}
     void openUrl(const std::string&) override {}

@@ -22,7 +22,7 @@ struct QuietDialogs : frame::Dialogs {
 
 struct QuietShell : frame::Shell {
     std::filesystem::path desktopFolder() override { return {}; }
-    void createShortcut(const frame::Shortcut&) override {}
+    std::filesystem::path createShortcut(const frame::Shortcut& s) override { return s.file; }
     void openFolder(const std::filesystem::path&, bool) override {}
     void selectFile(const std::filesystem::path&) override {}
     void openUrl(const std::string&) override {}

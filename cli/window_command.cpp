@@ -163,10 +163,10 @@ public:
     explicit CliShell(std::optional<fs::path> desktop) : m_desktop(std::move(desktop)) {}
 
     fs::path desktopFolder() override { return m_desktop ? *m_desktop : m_real.desktopFolder(); }
-    void createShortcut(const Shortcut& s) override {
-        m_real.createShortcut(s);
-        say("shell: shortcut " + displayPath(RealShell::shortcutFile(s)) + " -> " +
-            displayPath(s.target));
+    fs::path createShortcut(const Shortcut& s) override {
+        const fs::path written = m_real.createShortcut(s);
+        say("shell: shortcut " + displayPath(written) + " -> " + displayPath(s.target));
+        return written;
     }
     void openFolder(const fs::path& folder, bool wait) override {
         say(std::string("shell: open folder ") + displayPath(folder) + (wait ? " (wait)" : ""));

@@ -119,7 +119,9 @@ void openBackOffice(frame::BufferedStepContext& ctx) {
     } catch (...) {
         const std::string reason = reasonOfCurrentFailure();
         ctx.log.write("打开星锐后台失败：" + reason);
-        ctx.dialogs.warning(boxLines({"打开星锐后台失败：", reason}), "错误");
+        ctx.dialogs.warning(
+            boxLines({"打开星锐后台失败：", reason, "", "请在浏览器中手动打开网址：", url}),
+            "错误");
         ctx.setStatus("打开星锐后台失败", frame::kRed);
     }
 }

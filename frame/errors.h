@@ -10,4 +10,8 @@ namespace tandorel::frame {
 // otherwise what().
 std::string describeError(const std::exception& e);
 
+// True when the system's error number `code` (errno, or GetLastError on Windows) says
+// that the user lacks the right to do what was refused.
+bool isPermissionError(int code);
+
 }  // namespace tandorel::frame

@@ -77,17 +77,26 @@ struct Shortcut {
     int windowStyle = 0;  // 1 = normal window; 0 = system default
 };
 
-// Thrown by ports when the platform refuses; `what()` is the platform's description.
+// Thrown by ports when the platform refuses; `what()` is the platform's description and
+// `systemCode()` its number for the failure where it gave one (errno, or GetLastError on
+// Windows), else 0.
 class PortError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit PortError(const std::string& what, int systemCode = 0)
+        : std::runtime_error(what), m_systemCode(systemCode) {}
+    int systemCode() const { return m_systemCode; }
+
+private:
+    int m_systemCode = 0;
 };
 
 class Shell {
 public:
     virtual ~Shell() = default;
     virtual std::filesystem::path desktopFolder() = 0;
-    virtual void createShortcut(const Shortcut& s) = 0;  // throws PortError
+    // Returns the file written (a platform may write its own kind of link beside
+    // `s.file`); throws PortError.
+    virtual std::filesystem::path createShortcut(const Shortcut& s) = 0;
     virtual void openFolder(const std::filesystem::path& folder, bool wait) = 0;  // throws
     virtual void selectFile(const std::filesystem::path& file) = 0;               // throws
     virtual void openUrl(const std::string& url) = 0;                             // throws

@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +63,19 @@ int waitFor(Child c) {
         if (errno != EINTR) return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The child's exit code if it ends within `limit`; nothing while it is still running.
+std::optional<int> exitWithin(Child c, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(c.pid, &status, WNOHANG);
+        if (done == c.pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (done < 0 && errno != EINTR) return -1;
+        if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 // Lets the child run on its own; a thread reaps it so that it leaves no zombie.
@@ -131,26 +146,100 @@ std::string desktopValue(std::string_view s) {
     return out;
 }
 
-void xdgOpen(const std::string& what, bool wait) {
-    Child c = spawn({"xdg-open", what});
-    if (!wait) {
-        release(c);
-        return;
+// Why xdg-open could not open something, by its exit code, for the user's message.
+std::string openFailure(int rc) {
+    switch (rc) {
+        case 2:
+            return "要打开的文件或文件夹不存在";
+        case 3:
+            return "系统中没有设置用来打开它的程序";
+        case 4:
+            return "用来打开它的程序未能打开";
+        case -1:
+            return "打开程序意外中止";
+        default:
+            return "打开失败（xdg-open 返回 " + std::to_string(rc) + "）";
     }
-    int rc = waitFor(c);
-    if (rc != 0) throw PortError("xdg-open " + what + ": exit code " + std::to_string(rc));
+}
+
+// How long an opening that does not wait is watched for an early failure. xdg-open either
+// hands the address over and returns, fails within moments (no program for it), or runs
+// the program in the foreground, which is then left running.
+constexpr std::chrono::milliseconds kEarlyFailure{1500};
+
+void xdgOpen(const std::string& what, bool wait) {
+    Child c;
+    try {
+        c = spawn({"xdg-open", what});
+    } catch (const PortError&) {
+        throw PortError("系统中没有用来打开文件夹和网址的程序（找不到 xdg-open）", ENOENT);
+    }
+    std::optional<int> rc;
+    if (wait) {
+        rc = waitFor(c);
+    } else {
+        rc = exitWithin(c, kEarlyFailure);
+        if (!rc) {
+            release(c);
+            return;
+        }
+    }
+    if (*rc != 0) throw PortError(openFailure(*rc));
+}
+
+// The value of XDG_DESKTOP_DIR in the user-dirs file: "$HOME/…" or an absolute path, in
+// double quotes; empty when the file does not name one.
+fs::path desktopFromUserDirs(const fs::path& home) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const fs::path dirs =
+        (config && *config ? fs::path(config) : home / ".config") / "user-dirs.dirs";
+    std::ifstream in(dirs);
+    for (std::string line; std::getline(in, line);) {
+        const std::string key = "XDG_DESKTOP_DIR=";
+        const size_t at = line.find_first_not_of(" \t");
+        if (at == std::string::npos || line.compare(at, key.size(), key) != 0) continue;
+        std::string value = line.substr(at + key.size());
+        while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"') return {};
+        value = value.substr(1, value.size() - 2);
+        std::string unescaped;
+        for (size_t i = 0; i < value.size(); ++i) {
+            if (value[i] == '\\' && i + 1 < value.size()) ++i;
+            unescaped += value[i];
+        }
+        if (unescaped.starts_with("$HOME")) {
+            const std::string rest = unescaped.substr(5);
+            if (rest.empty() || rest == "/") return home;
+            if (rest.front() != '/') return {};
+            return home / pathFromUtf8(rest.substr(1));
+        }
+        if (unescaped.starts_with("/")) return pathFromUtf8(unescaped);
+        return {};
+    }
+    return {};
 }
 
 }  // namespace
 
 fs::path RealShell::desktopFolder() {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) throw PortError("找不到用户的主文件夹（未设置 HOME）");
+    fs::path desktop;
     if (auto out = capture({"xdg-user-dir", "DESKTOP"})) {
         while (!out->empty() && (out->back() == '\n' || out->back() == '\r')) out->pop_back();
-        if (!out->empty()) return pathFromUtf8(*out);
+        if (!out->empty()) desktop = pathFromUtf8(*out);
     }
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) throw PortError("HOME is not set");
-    return fs::path(home) / "Desktop";
+    if (desktop.empty()) desktop = desktopFromUserDirs(home);
+    if (desktop.empty()) desktop = fs::path(home) / "Desktop";
+    // A fresh account may have no desktop folder yet; the first shortcut makes it.
+    std::error_code ec;
+    if (!fs::is_directory(desktop, ec)) {
+        fs::create_directories(desktop, ec);
+        if (ec)
+            throw PortError("无法创建桌面文件夹 " + pathToUtf8(desktop) + "：" + ec.message(),
+                            ec.value());
+    }
+    return desktop;
 }
 
 fs::path RealShell::shortcutFile(const Shortcut& s) {
@@ -159,7 +248,7 @@ fs::path RealShell::shortcutFile(const Shortcut& s) {
     return file.parent_path() / pathFromUtf8(pathToUtf8(file.filename()) + ".desktop");
 }
 
-void RealShell::createShortcut(const Shortcut& s) {
+fs::path RealShell::createShortcut(const Shortcut& s) {
     const fs::path file = shortcutFile(s);
     const std::string name = pathToUtf8(file.stem());
     std::string text = "[Desktop Entry]\nType=Link\nName=" + desktopValue(name) +
@@ -168,11 +257,12 @@ void RealShell::createShortcut(const Shortcut& s) {
     try {
         sheet::replaceFileContents(file, text);
     } catch (const sheet::FileError& e) {
-        throw PortError(e.what());
+        throw PortError(e.what(), e.systemCode());
     }
     // File managers launch desktop entries only when they are marked executable.
     std::error_code ec;
     fs::permissions(file, fs::perms::owner_exec, fs::perm_options::add, ec);
+    return file;
 }
 
 void RealShell::openFolder(const fs::path& folder, bool wait) {

@@ -15,7 +15,7 @@ public:
     // Windows: the .lnk file itself, written by our Shell Link writer. Linux: a .desktop link named
     // after the shortcut file (its .lnk replaced) that opens the target folder, with the
     // description as comment.
-    void createShortcut(const Shortcut& s) override;
+    std::filesystem::path createShortcut(const Shortcut& s) override;
     // The file createShortcut writes for `s`: `s.file` itself on Windows, the .desktop
     // entry beside it elsewhere.
     static std::filesystem::path shortcutFile(const Shortcut& s);

@@ -81,9 +81,10 @@ fs::path RealShell::shortcutFile(const Shortcut& s) {
     return s.file;
 }
 
-void RealShell::createShortcut(const Shortcut& s) {
+fs::path RealShell::createShortcut(const Shortcut& s) {
     // Our own Shell Link writer: no COM objects and no script host needed.
     writeShellLink(s);
+    return s.file;
 }
 
 void RealShell::openFolder(const fs::path& folder, bool wait) {

@@ -21,18 +21,18 @@ namespace fs = std::filesystem;
 InputFile::InputFile(const fs::path& file, size_t maxBytes) {
     std::error_code ec;
     uintmax_t size = fs::file_size(file, ec);
-    if (ec) throw FileError(file, "无法读取文件：" + ec.message());
+    if (ec) throw FileError(file, "无法读取文件：" + ec.message(), ec.value());
     if (size > maxBytes) throw FileError(file, "文件过大");
     m_size = static_cast<size_t>(size);
 #ifdef TANDOREL_HAVE_MMAN
     if (m_size > 0) {
         int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) throw FileError(file, "无法打开文件");
+        if (fd < 0) throw FileError(file, "无法打开文件", errno);
         // Anonymous memory filled by read(), not a mapping of the file itself: a file that
         // another program shortens while we read it (or a removed USB stick) must end in a
         // clear error, where a file mapping would kill the process with SIGBUS.
-        void* p = ::mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                         -1, 0);
+        void* p =
+            ::mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) {
             ::close(fd);
             throw FileError(file, "内存不足，无法读取文件");

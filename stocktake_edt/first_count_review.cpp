@@ -115,6 +115,8 @@ int FirstCountReview::renumber() {
 ReviewLayout FirstCountReview::layout(int lastRow, const std::string& date) {
     ReviewLayout l;
     l.columns = 12;
+    // A report wider than twelve columns keeps its extra columns unbanded.
+    l.bandColumns = 12;
     l.lastRow = lastRow;
     l.widths = {5, 10, 12.3, 15, 22, 5, 8, 8, 8, 8, 12, 22};
     l.negativeColumn = 9;  // I, the report's difference

@@ -66,8 +66,8 @@ void FirstCountRun::run() {
         log("盘点报表盘点差异处理完成", LogLevel::Success);
     } catch (...) {
         const FailureInfo failure = describeCurrentFailure();
-        log("盘点报表盘点差异处理失败: " + failure.description, LogLevel::Error);
-        m_ctx.dialogs.error(boxLines({"发生错误：" + failure.description,
+        log("盘点报表盘点差异处理失败: " + failure.withSource(), LogLevel::Error);
+        m_ctx.dialogs.error(boxLines({"发生错误：" + failure.withSource(),
                                       "错误代码: " + std::to_string(failure.number)}),
                             "错误");
         status("处理失败", frame::kRed);

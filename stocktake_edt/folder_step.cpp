@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "frame/errors.h"
 #include "frame/fs_util.h"
 #include "stocktake_edt/step_common.h"
 
@@ -75,11 +76,13 @@ void createFolderShortcut(frame::StepContext& ctx, const fs::path& folder, const
         ctx.dialogs.info(boxLines({"快捷方式已成功创建到桌面！", "点击即可直接打开文件夹。"}),
                          "成功");
     } catch (...) {
-        const std::string reason = describeCurrentFailure().fullText();
+        const FailureInfo failure = describeCurrentFailure();
+        const std::string reason = failure.fullText();
         logTo(log, LogLevel::Error, "创建文件夹快捷方式失败: " + reason);
-        ctx.dialogs.error(
-            boxLines({"创建快捷方式失败：", "错误: " + reason, "请尝试以管理员身份运行程序。"}),
-            "错误");
+        std::string text = boxLines({"创建快捷方式失败：", "错误: " + reason});
+        // Running as administrator helps only where the rights were missing.
+        if (frame::isPermissionError(failure.number)) text += "\r\n请尝试以管理员身份运行程序。";
+        ctx.dialogs.error(text, "错误");
     }
 }
 

@@ -76,6 +76,16 @@ void logSkipped(const OptionalLog& log, const std::vector<frame::SkippedFile>& s
               "无法读取文件，未打包: " + frame::displayPath(s.file) + " - " + s.reason);
 }
 
+// A folder the user asked to see could not be shown: said in the log and in a box that
+// tells where to find it by hand. The packing itself stands.
+void reportNotShown(frame::StepContext& ctx, const OptionalLog& log, const fs::path& folder) {
+    const std::string reason = describeCurrentFailure().description;
+    logTo(log, LogLevel::Warning, "打开文件夹失败: " + reason);
+    ctx.dialogs.warning(
+        boxLines({"无法打开文件夹：" + reason, "", "请手动打开：", displayFolder(folder)}),
+        "打开文件夹");
+}
+
 // The archive written directly. Fails (false) when the results folder holds no file or
 // the archive cannot be written completely.
 bool writeArchive(const OptionalLog& log, const fs::path& results, const fs::path& archive,
@@ -83,8 +93,16 @@ bool writeArchive(const OptionalLog& log, const fs::path& results, const fs::pat
     try {
         std::error_code ec;
         if (!fs::is_directory(results, ec) || frame::filesBelow(results).empty()) return false;
+        frame::PackResult packed;
+        try {
+            packed = frame::packFolder(results, archive);
+        } catch (...) {
+            logTo(log, LogLevel::Error,
+                  "创建标准ZIP文件失败: " + describeCurrentFailure().description);
+            return false;
+        }
+        // Said once the archive is there, never ahead of it.
         logTo(log, LogLevel::Info, "创建标准ZIP文件成功");
-        frame::PackResult packed = frame::packFolder(results, archive);
         skipped = std::move(packed.skipped);
         logSkipped(log, skipped);
         const bool ok = fs::is_regular_file(archive, ec);
@@ -145,12 +163,13 @@ std::optional<fs::path> backupResults(frame::StepContext& ctx, const OptionalLog
                    "? 否(N)：仅使用备份文件夹", "? 取消：放弃操作"}),
          "手动压缩"});
     if (answer == BoxAnswer::Yes) {
+        logTo(log, LogLevel::Info, "用户选择手动压缩，打开备份文件夹");
         try {
             ctx.shell.openFolder(backup, false);
         } catch (...) {
             // Showing the folder is a convenience; the backup is made either way.
+            reportNotShown(ctx, log, backup);
         }
-        logTo(log, LogLevel::Info, "用户选择手动压缩，打开备份文件夹");
         return backup;
     }
     if (answer == BoxAnswer::No) {
@@ -229,8 +248,7 @@ void packResults(frame::StepContext& ctx, const OptionalLog& log) {
                 ctx.shell.selectFile(*result);
                 logTo(log, LogLevel::Info, "用户选择打开文件夹");
             } catch (...) {
-                logTo(log, LogLevel::Warning,
-                      "打开文件夹失败: " + describeCurrentFailure().description);
+                reportNotShown(ctx, log, result->parent_path());
             }
         }
     } catch (...) {

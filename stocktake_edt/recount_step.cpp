@@ -72,7 +72,7 @@ void RecountRun::run() {
     } catch (...) {
         const FailureInfo failure = describeCurrentFailure();
         const std::string message = boxLines(
-            {"发生错误：" + failure.description, "错误代码: " + std::to_string(failure.number)});
+            {"发生错误：" + failure.withSource(), "错误代码: " + std::to_string(failure.number)});
         log("复盘差异处理失败: " + message, LogLevel::Error);
         m_ctx.dialogs.error(message, "错误");
         cleanUp();

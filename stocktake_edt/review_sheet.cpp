@@ -74,11 +74,12 @@ void formatReviewSheet(sheet::Worksheet& ws, const ReviewLayout& layout) {
     if (last >= kFirstDataRow) {
         if (layout.clearDataFills) sheet::setFill(ws, {kFirstDataRow, 1, last, cols}, {});
         const sheet::Fill band = sheet::Fill::solidColor(kReviewBandFill);
+        const int bandCols = layout.bandColumns > 0 ? layout.bandColumns : cols;
         for (int r = kFirstDataRow; r <= last; ++r) {
             if (r % 2 == 1)
-                sheet::setFill(ws, {r, 1, r, cols}, band);
+                sheet::setFill(ws, {r, 1, r, bandCols}, band);
             else if (layout.evenRows == EvenRows::Cleared)
-                sheet::setFill(ws, {r, 1, r, cols}, {});
+                sheet::setFill(ws, {r, 1, r, bandCols}, {});
         }
         if (layout.negativeColumn > 0) {
             const int c = layout.negativeColumn;

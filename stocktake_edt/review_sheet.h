@@ -61,6 +61,8 @@ struct ReviewLayout {
     int bordersFromRow = 1;
     // Rows whose fill is cleared before the banding (all data rows) or kept.
     bool clearDataFills = false;
+    // The bands span A to this column; 0: the table's width.
+    int bandColumns = 0;
     EvenRows evenRows = EvenRows::Cleared;
     int negativeColumn = 9;  // 0: none marked
     NonNegatives nonNegatives = NonNegatives::Cleared;

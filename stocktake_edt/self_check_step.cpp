@@ -73,7 +73,7 @@ void SelfCheckRun::run() {
     } catch (...) {
         const FailureInfo failure = describeCurrentFailure();
         std::string text = boxLines(
-            {"发生错误：" + failure.description, "错误代码: " + std::to_string(failure.number)});
+            {"发生错误：" + failure.withSource(), "错误代码: " + std::to_string(failure.number)});
         if (failure.number == 0)
             text += "\r\n" + boxLines({"可能的原因：", "1. 文件路径不正确",
                                        "2. Excel对象未正确初始化", "3. 文件被其他程序占用"});

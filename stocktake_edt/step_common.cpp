@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "frame/fs_util.h"
+#include "frame/ports.h"
 #include "frame/run_log.h"
 #include "sheet/io.h"
 #include "sheet/text_util.h"
@@ -58,9 +59,13 @@ bool requireStoreFolder(frame::EdtStepContext& ctx) {
 std::string FailureInfo::fullText() const {
     std::string where;
     if (source != frame::kAppTitle) where = source;
-    if (number != 0) where += (where.empty() ? "" : "，") + std::string("错误代码：") +
-                              std::to_string(number);
+    if (number != 0)
+        where += (where.empty() ? "" : "，") + std::string("错误代码：") + std::to_string(number);
     return where.empty() ? description : description + "（" + where + "）";
+}
+
+std::string FailureInfo::withSource() const {
+    return source == frame::kAppTitle ? description : description + "（" + source + "）";
 }
 
 FailureInfo describeFailure(const std::exception& e) {
@@ -74,6 +79,9 @@ FailureInfo describeFailure(const std::exception& e) {
         info.description = fse->code().message();
         info.number = fse->code().value();
         if (!fse->path1().empty()) info.source = frame::displayPath(fse->path1());
+    } else if (auto* pe = dynamic_cast<const frame::PortError*>(&e)) {
+        info.description = pe->what();
+        info.number = pe->systemCode();
     } else if (auto* se = dynamic_cast<const std::system_error*>(&e)) {
         info.description = se->code().message();
         info.number = se->code().value();

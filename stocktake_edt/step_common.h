@@ -56,6 +56,9 @@ struct FailureInfo {
     // The description with the file and the code, for boxes and lines that have no
     // place of their own for them: "reason（file，错误代码：13）".
     std::string fullText() const;
+    // The description with the file concerned, for boxes that give the code a line of
+    // their own: "reason（file）".
+    std::string withSource() const;
 };
 FailureInfo describeFailure(const std::exception& e);
 // Describes the exception being handled (call inside a catch block).

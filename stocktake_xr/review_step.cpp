@@ -83,8 +83,8 @@ void ReviewRun::run() {
     } catch (...) {
         const edt::FailureInfo failure = edt::describeCurrentFailure();
         const std::string number = std::to_string(failure.number);
-        log("错误：" + failure.description + "，错误代码：" + number);
-        m_ctx.dialogs.error(boxLines({"发生错误：" + failure.description, "错误代码: " + number}),
+        log("错误：" + failure.withSource() + "，错误代码：" + number);
+        m_ctx.dialogs.error(boxLines({"发生错误：" + failure.withSource(), "错误代码: " + number}),
                             "错误");
     }
 }

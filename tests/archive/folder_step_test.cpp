@@ -27,6 +27,8 @@ protected:
 };
 
 TEST_F(ArchiveFolderStep, CreatesTheTreeLogFileAndShortcut) {
+    // The line names the file the platform wrote, whatever kind of link that is.
+    h.shell.shortcutExtension = ".desktop";
     press("1");
 
     const std::string root = frame::displayPath(archiveFolder());
@@ -44,8 +46,9 @@ TEST_F(ArchiveFolderStep, CreatesTheTreeLogFileAndShortcut) {
         "创建批发销售单货号文件夹",
         "日志文件初始化完成：" + frame::displayPath(logFile()),
         "桌面快捷方式创建成功：" +
-            frame::displayPath(h.shell.desktop /
-                               frame::pathFromUtf8("松林店 2024-05-03 门店商品档案数据处理.lnk")),
+            frame::displayPath(
+                h.shell.desktop /
+                frame::pathFromUtf8("松林店 2024-05-03 门店商品档案数据处理.desktop")),
         "桌面快捷方式创建完成",
         "文件夹结构创建完成",
         "日志已保存到：" + frame::displayPath(logFile()),

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <tuple>
 
@@ -427,6 +429,74 @@ TEST_F(UploadSteps, ProductUploadWorkbook) {
     EXPECT_TRUE(logged("修改进货规格：货号=31，0改为1.00"));
     std::ifstream in(table(), std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), tableBytes);
+}
+
+// An input that turns out unreadable ends its step after the lines of the phases before
+// it: the user sees how far the step came and which input stopped it.
+TEST_F(UploadSteps, UnreadableLaterInputLeavesTheEarlierPhasesLogged) {
+    TANDOREL_REQUIRE_CODECS();
+    makeArchiveFolder();
+    makeUploadFolder();
+    const auto damage = [](const fs::path& file) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << "not a workbook";
+    };
+    struct Case {
+        std::string button;
+        std::function<void()> prepare;
+        std::string before;   // the line just before the error line
+        std::string failure;  // the error line's start
+    };
+    const Case cases[] = {
+        {"10",
+         [&] {
+             writeXls({xls(exported("组合商品查询.xls"), {{S("h")}})});
+             damage(table());
+         },
+         "正在读取商品档案资料表格...", "错误：处理商品组合关系时出错 - "},
+        {"11",
+         [&] {
+             writeTable({product("801")});
+             writeXls({{exported("商品（商品门店价格）.xls"), {XlsSheet{"价格", {{S("h")}}}}, 0}});
+         },
+         "注意：价格文件中的货号会进行清理（去除空格）",
+         "错误：处理商品门店价格时出错 - 找不到名为Sheet1的工作表"},
+        {"12",
+         [&] {
+             writeXls({{upload("供应商资料.xlsx"),
+                        {XlsSheet{"Sheet1", {{S("编码"), S("名称")}, {S("1001"), S("甲")}}}},
+                        0}});
+             damage(table());
+         },
+         "第二步：正在从商品档案资料文件读取数据...", "错误：处理商品供应商关系时出错 - "},
+        {"13",
+         [&] {
+             writeXls({xls(exported("库存查询-实时库存.xls"), {{S("h")}})});
+             damage(table());
+         },
+         "第二步：正在从商品档案资料文件读取货号...", "错误：处理商品初始库存时出错 - "},
+        {"14",
+         [&] {
+             writeTable({product("31")});
+             writeXls({{upload("供应商资料.xlsx"),
+                        {XlsSheet{"Sheet1", {{S("编码"), S("名称")}, {S("1001"), S("甲")}}}},
+                        0}});
+             damage(exported("商品.xls"));
+         },
+         "第二步：正在读取系统导出商品资料...", "错误：处理商品档案上传时出错 - "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        c.prepare();
+        press(c.button);
+        const std::vector<std::string> log = logTexts();
+        const auto failed = std::find_if(log.begin(), log.end(), [&](const std::string& line) {
+            return line.starts_with(c.failure);
+        });
+        ASSERT_NE(failed, log.end()) << ::testing::PrintToString(log);
+        ASSERT_NE(failed, log.begin());
+        EXPECT_EQ(*(failed - 1), c.before);
+        EXPECT_EQ(h.dialogs.last().title, "错误");
+    }
 }
 
 TEST_F(UploadSteps, RefusedChecks) {

@@ -275,11 +275,17 @@ TEST_F(CountSheetWindowTest, BackOfficeOpensTheLoginPage) {
     EXPECT_EQ(logTexts().back(), "成功打开星锐后台网址：" + url);
     EXPECT_EQ(window.status().color(), frame::kBlue);
 
-    h.shell.failWith = "no browser";
+    // Nothing that opens the page: no success is claimed, the address is given to type.
+    h.shell.failWith = "系统中没有设置用来打开它的程序";
+    h.dialogs.clear();
     press("打开星锐后台");
+    ASSERT_EQ(h.dialogs.boxes().size(), 1u);
     EXPECT_EQ(h.dialogs.last().title, "错误");
-    EXPECT_EQ(h.dialogs.last().text, "打开星锐后台失败：\r\nno browser");
-    EXPECT_EQ(logTexts().back(), "打开星锐后台失败：no browser");
+    EXPECT_EQ(h.dialogs.last().text,
+              "打开星锐后台失败：\r\n系统中没有设置用来打开它的程序\r\n\r\n"
+              "请在浏览器中手动打开网址：\r\n" +
+                  url);
+    EXPECT_EQ(logTexts().back(), "打开星锐后台失败：系统中没有设置用来打开它的程序");
     EXPECT_EQ(window.status().text(), "打开星锐后台失败");
 }
 

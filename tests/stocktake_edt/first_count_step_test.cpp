@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
+#include <system_error>
 
 #include "edt_fixture.h"
 #include "frame/fs_util.h"
@@ -204,6 +206,26 @@ TEST_F(FirstCountStep, OneRowWithoutCodeIsPrinted) {
     EXPECT_EQ(logTexts().back(), "盘点报表盘点差异处理完成");
 }
 
+// A report with a thirteenth column: the title and header span it, the bands stop at L.
+TEST_F(FirstCountStep, WiderReportIsBandedAToL) {
+    TANDOREL_REQUIRE_CODECS();
+    makeStoreFolder();
+    writeLookups();
+    std::vector<FixtureCell> header = kReportHeader;
+    header.push_back(S("附加"));
+    writeXlsFixtures(
+        {{report(),
+          {header,
+           {1.0, _, S("饮料"), _, S("7001"), S("水"), S("瓶"), 1.0, 2.0, 1.0, 1.0, _, S("x")},
+           {S("合计"), _, _, _, _, _, _, 1.0, 2.0, 1.0},
+           {S("打印人"), _, _, _, _, _, _, 1.0, 1.0}}}});
+    h.dialogs.answer(BoxAnswer::No);
+    press("4");
+    const std::string dump = dumpReviewSheet(output());
+    EXPECT_NE(dump.find("merged [(0, 1, 0, 13)]\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("fill 3 ADD8E6*8 - ADD8E6*3 -\n"), std::string::npos) << dump;
+}
+
 TEST_F(FirstCountStep, RefusalsAndFailures) {
     TANDOREL_REQUIRE_CODECS();
     press("4");
@@ -227,9 +249,13 @@ TEST_F(FirstCountStep, RefusalsAndFailures) {
     press("4");
     EXPECT_EQ(h.dialogs.last().icon, BoxIcon::Error);
     EXPECT_EQ(h.dialogs.last().title, "错误");
-    EXPECT_EQ(h.dialogs.last().text.rfind("发生错误：", 0), 0u) << h.dialogs.last().text;
-    EXPECT_NE(h.dialogs.last().text.find("\r\n错误代码: "), std::string::npos);
-    EXPECT_EQ(logTexts().back().rfind("盘点报表盘点差异处理失败: ", 0), 0u);
+    // The missing file is named and the system's own number for it given.
+    const std::string missing =
+        "无法读取文件：" + std::make_error_code(std::errc::no_such_file_or_directory).message() +
+        "（" + frame::displayPath(shelfTable()) + "）";
+    EXPECT_EQ(h.dialogs.last().text,
+              "发生错误：" + missing + "\r\n错误代码: " + std::to_string(ENOENT));
+    EXPECT_EQ(logTexts().back(), "盘点报表盘点差异处理失败: " + missing);
     EXPECT_EQ(window.status().text(), "处理失败");
     EXPECT_EQ(window.status().color(), frame::kRed);
     EXPECT_FALSE(fs::exists(output()));

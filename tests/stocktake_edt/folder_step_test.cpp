@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 
 #include "edt_fixture.h"
@@ -95,21 +96,39 @@ TEST_F(FolderStep, ShortcutDeclinedOrFailing) {
     EXPECT_TRUE(h.shell.shortcuts.empty());
     EXPECT_EQ(h.dialogs.last().title, "创建成功");
 
-    // A second store the same day; the shell refuses the shortcut, the step still ends well.
-    window.selector().typeText("枫桥店");
-    h.shell.failWith = "拒绝访问";
-    h.dialogs.clear();
-    h.dialogs.answer(BoxAnswer::Yes);
-    press("1");
-    EXPECT_TRUE(logged("创建文件夹快捷方式失败: 拒绝访问"));
-    const auto& boxes = h.dialogs.boxes();
-    ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[1].icon, BoxIcon::Error);
-    EXPECT_EQ(boxes[1].title, "错误");
-    EXPECT_EQ(boxes[1].text,
-              "创建快捷方式失败：\r\n错误: 拒绝访问\r\n请尝试以管理员身份运行程序。");
-    EXPECT_EQ(boxes[2].title, "创建成功");
-    EXPECT_EQ(window.store().storeName, "枫桥店");
+    // More stores the same day; the shell refuses the shortcut, the step still ends well.
+    // Running as administrator is suggested only when the rights were missing.
+    const std::string refused = "创建快捷方式失败：\r\n错误: 拒绝访问";
+    const std::string advice = "\r\n请尝试以管理员身份运行程序。";
+    const struct {
+        const char* store;
+        int code;
+        std::string reason;
+        std::string box;
+    } refusals[] = {
+        {"枫桥店", EACCES, "拒绝访问（错误代码：" + std::to_string(EACCES) + "）",
+         refused + "（错误代码：" + std::to_string(EACCES) + "）" + advice},
+        {"石湖店", ENOENT, "拒绝访问（错误代码：" + std::to_string(ENOENT) + "）",
+         refused + "（错误代码：" + std::to_string(ENOENT) + "）"},
+        {"横塘店", 0, "拒绝访问", refused},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.store);
+        window.selector().typeText(r.store);
+        h.shell.failWith = "拒绝访问";
+        h.shell.failCode = r.code;
+        h.dialogs.clear();
+        h.dialogs.answer(BoxAnswer::Yes);
+        press("1");
+        const auto& boxes = h.dialogs.boxes();
+        ASSERT_EQ(boxes.size(), 3u);
+        EXPECT_EQ(boxes[1].icon, BoxIcon::Error);
+        EXPECT_EQ(boxes[1].title, "错误");
+        EXPECT_EQ(boxes[1].text, r.box);
+        EXPECT_TRUE(logged("创建文件夹快捷方式失败: " + r.reason));
+        EXPECT_EQ(boxes[2].title, "创建成功");
+        EXPECT_EQ(window.store().storeName, r.store);
+    }
 }
 
 TEST_F(FolderStep, ExistingFolderKeepReplaceOrCancel) {

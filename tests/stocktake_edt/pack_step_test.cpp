@@ -105,6 +105,25 @@ TEST_F(PackStep, ArchivesEveryResultFileWithSubFolders) {
     EXPECT_EQ(window.status().text(), "信息: 用户选择打开文件夹");
 }
 
+// 是 with nothing that can show the folder: the user is told so and where to look.
+TEST_F(PackStep, FolderThatCannotBeShownIsNamed) {
+    makeStoreFolder();
+    writeResults();
+    h.shell.failWith = "系统中没有设置用来打开它的程序";
+    h.dialogs.answerInput(frame::displayPath(packFolder()));
+    h.dialogs.answer(BoxAnswer::Yes);
+    press("7");
+    ASSERT_TRUE(fs::is_regular_file(archive()));
+    EXPECT_EQ(logTexts().back(), "打开文件夹失败: 系统中没有设置用来打开它的程序");
+    EXPECT_EQ(window.status().text(), "警告: 打开文件夹失败: 系统中没有设置用来打开它的程序");
+    EXPECT_EQ(h.dialogs.last().icon, frame::BoxIcon::Warning);
+    EXPECT_EQ(h.dialogs.last().title, "打开文件夹");
+    EXPECT_EQ(h.dialogs.last().text,
+              "无法打开文件夹：系统中没有设置用来打开它的程序\r\n\r\n"
+              "请手动打开：\r\n" +
+                  frame::displayPath(packFolder()) + frame::nativeSeparator());
+}
+
 TEST_F(PackStep, RefusesBeforeStepOne) {
     press("7");
     EXPECT_EQ(h.dialogs.last().text, "请先执行第一步生成盘点文件夹！");
@@ -147,6 +166,13 @@ TEST_F(PackStep, FallsBackToABackupCopy) {
         const std::vector<std::string> log = logTexts(from);
         EXPECT_NE(std::find(log.begin(), log.end(), "创建备份文件夹成功: " + shownBackup),
                   log.end());
+        // The archive was never there: its failure is told, its success is not.
+        EXPECT_EQ(std::find(log.begin(), log.end(), "创建标准ZIP文件成功"), log.end());
+        const auto zipFailed = std::find_if(log.begin(), log.end(), [](const std::string& l) {
+            return l.starts_with("创建标准ZIP文件失败: ");
+        });
+        ASSERT_NE(zipFailed, log.end()) << ::testing::PrintToString(log);
+        EXPECT_GT(zipFailed->size(), std::string("创建标准ZIP文件失败: ").size());
         EXPECT_EQ(log.back(), c.succeeds ? "打包完成: " + shownBackup : c.lastLine);
 
         const auto& boxes = h.dialogs.boxes();

@@ -88,16 +88,19 @@ const BoxRecord& ScriptedDialogs::last() const {
 
 void RecordingShell::record(std::string what, std::string arg, bool wait) {
     requests.push_back({std::move(what), std::move(arg), wait});
-    if (failWith) throw frame::PortError(*failWith);
+    if (failWith) throw frame::PortError(*failWith, failCode);
 }
 
 fs::path RecordingShell::desktopFolder() {
     return desktop;
 }
 
-void RecordingShell::createShortcut(const frame::Shortcut& s) {
+fs::path RecordingShell::createShortcut(const frame::Shortcut& s) {
     record("shortcut", utf8(s.file));
     shortcuts.push_back(s);
+    fs::path written = s.file;
+    if (!shortcutExtension.empty()) written.replace_extension(shortcutExtension);
+    return written;
 }
 
 void RecordingShell::openFolder(const fs::path& folder, bool wait) {

@@ -83,13 +83,18 @@ public:
         bool wait = false;
     };
     std::filesystem::path desktop;  // returned by desktopFolder()
-    // When set, every request except desktopFolder() throws PortError with this text.
+    // When set, every request except desktopFolder() throws PortError with this text and
+    // `failCode` as the system's number.
     std::optional<std::string> failWith;
+    int failCode = 0;
+    // The extension the written shortcut file gets in place of the requested one, as a
+    // platform with its own kind of link does; empty keeps the requested name.
+    std::string shortcutExtension;
     std::vector<Request> requests;
     std::vector<frame::Shortcut> shortcuts;
 
     std::filesystem::path desktopFolder() override;
-    void createShortcut(const frame::Shortcut& s) override;
+    std::filesystem::path createShortcut(const frame::Shortcut& s) override;
     void openFolder(const std::filesystem::path& folder, bool wait) override;
     void selectFile(const std::filesystem::path& file) override;
     void openUrl(const std::string& url) override;
