@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <cstring>
 
 #include "app/qt_dialogs.h"
 #include "app/wrapped_text.h"
@@ -14,12 +15,20 @@ namespace tandorel::app {
 
 namespace {
 
-QWidget* makeControl(const ControlDesign& c, QWidget* parent) {
+QWidget* makeControl(const ControlDesign& c, const WindowDesign& design, QWidget* parent) {
     const QString text = toDisplayText(c.text);
     switch (c.kind) {
         case ControlKind::Button:
             return new WrappedButton(text, parent);
         case ControlKind::Label: {
+            // The status line is one line high: a longer status is cut short, not
+            // wrapped under the controls below it.
+            if (design.statusLabel && std::strcmp(c.name, design.statusLabel) == 0) {
+                auto* status = new ElidedLabel(text, parent);
+                status->setTextFormat(Qt::PlainText);
+                status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                return status;
+            }
             auto* label = new WrappedLabel(text, parent);
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(true);
@@ -71,7 +80,7 @@ void buildWindow(QWidget* window, const WindowDesign& design) {
             QWidget* parent = window;
             if (c.container != nullptr) parent = control<QGroupBox>(window, c.container);
             Q_ASSERT(parent != nullptr);
-            QWidget* w = makeControl(c, parent);
+            QWidget* w = makeControl(c, design, parent);
             w->setObjectName(QString::fromUtf8(c.name));
             w->setGeometry(twipsToPixels(c.rect, dpi));
         }

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -109,7 +110,16 @@ bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 HelpWindow* showHelpWindow(frame::Dialogs& dialogs, frame::Printer& printer) {
+    // One manual at a time: asking again brings the open one to the front.
+    static QPointer<HelpWindow> open;
+    if (open) {
+        if (open->isMinimized()) open->showNormal();
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
     auto* window = new HelpWindow(dialogs, printer);
+    open = window;
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();

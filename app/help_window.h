@@ -1,6 +1,7 @@
 #pragma once
 // 使用说明: the help window with the user manual, read-only, printable. Reached from the
 // launcher's menu and F1 in every window; it keeps no state, so each opening is fresh.
+// One is open at a time.
 
 #include <QWidget>
 
@@ -36,7 +37,8 @@ private:
     QPlainTextEdit* m_text = nullptr;
 };
 
-// Opens a new help window, centred on the screen, deleted when closed.
+// Opens a new help window, centred on the screen, deleted when closed; while one is open,
+// brings that one to the front instead.
 HelpWindow* showHelpWindow(frame::Dialogs& dialogs, frame::Printer& printer);
 
 }  // namespace tandorel::app

@@ -16,22 +16,43 @@ void paintWrappedText(QPainter& painter, const QRect& rect, const QString& text,
 
 // The lines `text` wraps into at `width` in `font` (LF starts a new paragraph).
 QStringList wrappedLines(const QString& text, const QFont& font, qreal width);
-// True when a paragraph of `text` wraps with one character alone on its last line.
+// True when a paragraph of `text` wraps with one character alone on its last line
+// (punctuation such as a closing bracket does not keep it company).
 bool leavesLoneCharacter(const QString& text, const QFont& font, qreal width);
 
-// How a step button draws its caption: the button's font, or a smaller one down to 8 pt,
-// so that no line holds one lone character; failing that, at 8 pt a narrower wrapping
+// Pixels a caption keeps free from each side of the button's contents.
+inline constexpr int kCaptionPadding = 3;
+
+// How a step button draws its caption: in `area`, the lines centred one em apart. The
+// button's font where its lines fit with no character alone on the last line; else the
+// largest smaller font down to 8 pt that does; failing that, at 8 pt a narrower wrapping
 // width that takes a neighbour along. The button keeps its designed size.
-struct CaptionFit {
+struct CaptionLayout {
     QFont font;
-    qreal width;
+    QRect area;
+    QStringList lines;
 };
-CaptionFit fitCaption(const QString& text, const QFont& font, qreal width);
+CaptionLayout layoutCaption(const QString& text, const QFont& font, const QRect& contents);
 
 class WrappedButton : public QPushButton {
     Q_OBJECT
 public:
     using QPushButton::QPushButton;
+    // The caption as paintEvent draws it.
+    CaptionLayout captionLayout() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// One line, elided at the end when the text is longer than the label; the full text
+// is then its tool tip.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    // The text as shown.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -174,5 +174,43 @@ TEST(HelpWindowAccess, F1InEveryToolWindowAndTheLauncherMenuOpenTheManual) {
     EXPECT_TRUE(openHelpWindows().empty()) << "no control of the windows opened one on its own";
 }
 
+// F1 again, from the same or another window, raises the open manual instead of stacking a
+// second one on it; once it is closed, F1 opens a fresh one.
+TEST(HelpWindowAccess, F1AgainRaisesTheOpenManual) {
+    test::Harness h;
+    WindowManager windows{h.session};
+    const auto pressF1 = [](ToolWindowWidget* w) {
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        QTest::keyClick(w, Qt::Key_F1);
+    };
+    ToolWindowWidget* edt = windows.show(frame::WindowKind::Edt);
+    ToolWindowWidget* archive = windows.show(frame::WindowKind::Archive);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(edt));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(archive));
+
+    pressF1(edt);
+    ASSERT_EQ(openHelpWindows().size(), 1u);
+    HelpWindow* first = openHelpWindows()[0];
+    for (ToolWindowWidget* w : {edt, archive, edt}) {
+        pressF1(w);
+        const std::vector<HelpWindow*> open = openHelpWindows();
+        ASSERT_EQ(open.size(), 1u) << w->model().name();
+        EXPECT_EQ(open[0], first);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(first)) << w->model().name();
+    }
+
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(openHelpWindows().empty());
+    pressF1(archive);
+    ASSERT_EQ(openHelpWindows().size(), 1u);
+    openHelpWindows()[0]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    edt->close();
+    archive->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 }  // namespace
 }  // namespace tandorel::app

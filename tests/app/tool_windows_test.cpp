@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
@@ -181,37 +182,104 @@ TEST_F(ToolWindows, CaptionSizeAndEveryButtonWithItsCaptionAndPlace) {
     }
 }
 
-// Our fallback UI font is wider than the one the buttons were drawn for: a caption may
-// not end with one character alone on its last line.
-TEST_F(ToolWindows, NoCaptionLeavesOneCharacterAlone) {
-    const QString caption = q("4、盘点报表盘点差异处理");
-    const QFont base = QApplication::font();
-    // A width that holds all but the last character leaves 理 alone.
-    const qreal tight = QFontMetricsF(base).horizontalAdvance(caption.chopped(1)) + 1;
-    ASSERT_TRUE(leavesLoneCharacter(caption, base, tight));
-    const CaptionFit tightFit = fitCaption(caption, base, tight);
-    EXPECT_FALSE(leavesLoneCharacter(caption, tightFit.font, tightFit.width));
-    EXPECT_GE(QFontInfo(tightFit.font).pointSizeF(), 7.5);
-    EXPECT_LE(tightFit.width, tight);
+// Characters of a line that are not punctuation or blanks: a line with one of them
+// alone reads as a stray character.
+int lettersIn(const QString& line) {
+    int n = 0;
+    for (const QChar c : line)
+        if (!c.isPunct() && !c.isSpace() && !c.isSymbol()) ++n;
+    return n;
+}
 
-    for (const WindowCase& c : windowCases()) {
-        SCOPED_TRACE(c.name);
-        ToolWindowWidget* w = windows.show(c.kind);
+QString withoutBlanks(QString s) {
+    s.remove(QRegularExpression(QStringLiteral("\\s")));
+    return s;
+}
+
+// Our fallback UI font is wider than the one the buttons were drawn for. Every caption,
+// as its button lays it out, is measured here: each line inside the button's contents
+// with a few pixels to spare on either side, all lines within its height, the caption
+// complete, no character alone on the last line of a paragraph (a closing bracket is no
+// company), and a font no smaller than 8 pt.
+TEST_F(ToolWindows, EveryCaptionFitsItsButtonWithRoomToSpare) {
+    constexpr qreal kSpare = 3;  // pixels free at each side of the contents
+    // The stray character is recognised behind a bracket too.
+    const QString merge = q("2、预盘单合并处理\n(导出文件到预盘单文件夹)");
+    const QFont base = QApplication::font();
+    const qreal tight = QFontMetricsF(base).horizontalAdvance(q("(导出文件到预盘单文件")) + 1;
+    ASSERT_TRUE(leavesLoneCharacter(merge, base, tight));
+
+    Launcher launcher([](WindowKind) {}, {});
+    std::vector<QWidget*> all = {&launcher};
+    for (const WindowCase& c : windowCases()) all.push_back(windows.show(c.kind));
+    int measured = 0;
+    for (QWidget* w : all) {
+        SCOPED_TRACE(w->objectName().toStdString());
         for (auto* button : w->findChildren<WrappedButton*>()) {
+            const std::string name = button->objectName().toStdString();
             QStyleOptionButton option;
             option.initFrom(button);
-            const int width = button->style()
-                                  ->subElementRect(QStyle::SE_PushButtonContents, &option, button)
-                                  .width();
-            const CaptionFit fit = fitCaption(button->text(), button->font(), width);
-            EXPECT_FALSE(leavesLoneCharacter(button->text(), fit.font, fit.width))
-                << button->text().toStdString() << ": "
-                << wrappedLines(button->text(), fit.font, fit.width)
-                       .join(QLatin1Char('|'))
-                       .toStdString();
-            EXPECT_EQ(button->size(), QSize(129, 49)) << button->objectName().toStdString();
+            const QRect contents =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            const CaptionLayout caption = button->captionLayout();
+            const QFontMetricsF metrics(caption.font);
+            const int em = QFontInfo(caption.font).pixelSize();
+            EXPECT_GE(QFontInfo(caption.font).pointSizeF(), 7.9) << name;
+            EXPECT_LE(caption.lines.size() * em, contents.height()) << name;
+            EXPECT_EQ(withoutBlanks(caption.lines.join(QString())), withoutBlanks(button->text()))
+                << name;
+            const QString shown = caption.lines.join(QLatin1Char('|'));
+            for (const QString& line : caption.lines) {
+                const qreal width = metrics.horizontalAdvance(line);
+                // Centred in the caption's area, as painted.
+                const qreal left = caption.area.left() + (caption.area.width() - width) / 2;
+                EXPECT_GE(left - contents.left(), kSpare) << name << ": " << shown.toStdString();
+                EXPECT_GE(contents.right() + 1 - (left + width), kSpare)
+                    << name << ": " << shown.toStdString();
+            }
+            // Paragraph by paragraph: the lines that make up each one.
+            qsizetype next = 0;
+            for (const QString& paragraph : button->text().split(QLatin1Char('\n'))) {
+                const QString whole = withoutBlanks(paragraph);
+                QString built;
+                qsizetype lines = 0;
+                while (built.size() < whole.size() && next < caption.lines.size()) {
+                    built += withoutBlanks(caption.lines[next++]);
+                    ++lines;
+                }
+                ASSERT_EQ(built, whole) << name;
+                if (lines > 1) {
+                    EXPECT_GE(lettersIn(caption.lines[next - 1]), 2)
+                        << name << ": " << shown.toStdString();
+                }
+            }
+            ++measured;
         }
     }
+    EXPECT_EQ(measured, 4 + 8 + 5 + 3 + 15);
+}
+
+// The status line stays one line: a longer status is cut short with the whole of it as
+// the tool tip, and a short one has none.
+TEST_F(ToolWindows, LongStatusIsElidedWithItsTextAsToolTip) {
+    auto* xr = windows.show(WindowKind::Xr);
+    auto* status = qobject_cast<ElidedLabel*>(control<QLabel>(xr, "StatusLabel"));
+    ASSERT_NE(status, nullptr);
+    const QString long_ =
+        q("正在处理盘点差异表，请稍候：松林店 2024-05-03 盘点\\处理结果\\"
+          "1、店铺初盘-复查打印表.xls 已保存，正在导出货号");
+    status->setText(long_);
+    status->grab();  // painted as on screen
+    const QString shown = status->shownText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(QFontMetrics(status->font()).horizontalAdvance(shown),
+              status->contentsRect().width());
+    EXPECT_EQ(status->toolTip(), long_);
+
+    status->setText(q("处理完成"));
+    status->grab();
+    EXPECT_EQ(status->shownText(), q("处理完成"));
+    EXPECT_TRUE(status->toolTip().isEmpty());
 }
 
 TEST_F(ToolWindows, LabelsFramesAndLogControlsSitWhereDesigned) {

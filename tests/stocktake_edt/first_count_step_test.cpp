@@ -211,8 +211,9 @@ TEST_F(FirstCountStep, WiderReportIsBandedAToL) {
     TANDOREL_REQUIRE_CODECS();
     makeStoreFolder();
     writeLookups();
-    std::vector<FixtureCell> header = kReportHeader;
-    header.push_back(S("附加"));
+    const std::vector<FixtureCell> header = {
+        S("序号"),     S("货架"),     S("类别"),     S("部门"),     S("货号"), S("品名"), S("单位"),
+        S("系统库存"), S("盘点数量"), S("盈亏数量"), S("盈亏金额"), S("备注"), S("附加")};
     writeXlsFixtures(
         {{report(),
           {header,
