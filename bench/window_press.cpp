@@ -16,9 +16,10 @@
 #include <QEventLoop>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
-#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -113,6 +114,18 @@ void waitForStep(app::ToolWindowWidget* w) {
     loop.exec();
 }
 
+// A left click as the mouse delivers it: press and release over the button's middle.
+void click(QPushButton* button) {
+    const QPointF at = QRectF(button->rect()).center();
+    const QPointF global = button->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(button, &release);
+}
+
 void pickStore(app::ToolWindowWidget* w, const std::string& store) {
     frame::StoreSelector& sel = w->model().selector();
     for (size_t i = 0; i < sel.entries().size(); ++i) {
@@ -171,7 +184,10 @@ int main(int argc, char** argv) {
     frame::Session session(dialogs, clock, shell, printer, drive);
     app::WindowManager windows(session);
     app::ToolWindowWidget* w = windows.show(kind);
-    QTest::qWaitForWindowExposed(w);
+    QElapsedTimer exposing;
+    exposing.start();
+    while (!(w->windowHandle() && w->windowHandle()->isExposed()) && exposing.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     pickStore(w, store);
     if (resume) {
         QMenu* menu = w->buildContextMenu();
@@ -190,7 +206,7 @@ int main(int argc, char** argv) {
         }
         QElapsedTimer clockFromClick;
         clockFromClick.start();
-        QTest::mouseClick(button, Qt::LeftButton);
+        click(button);
         if (step == shotStep) {
             QTimer::singleShot(1500, w, [w, shotFile] {
                 if (w->stepRunning()) w->grab().save(QString::fromStdString(shotFile));
