@@ -16,8 +16,8 @@ std::filesystem::path GuiThreadShell::desktopFolder() {
     return callOnGuiThread([&] { return m_inner.desktopFolder(); });
 }
 
-void GuiThreadShell::createShortcut(const frame::Shortcut& s) {
-    runOnGuiThread([&] { m_inner.createShortcut(s); });
+std::filesystem::path GuiThreadShell::createShortcut(const frame::Shortcut& s) {
+    return callOnGuiThread([&] { return m_inner.createShortcut(s); });
 }
 
 void GuiThreadShell::openFolder(const std::filesystem::path& folder, bool wait) {

@@ -25,7 +25,7 @@ class GuiThreadShell : public frame::Shell {
 public:
     explicit GuiThreadShell(frame::Shell& inner) : m_inner(inner) {}
     std::filesystem::path desktopFolder() override;
-    void createShortcut(const frame::Shortcut& s) override;
+    std::filesystem::path createShortcut(const frame::Shortcut& s) override;
     void openFolder(const std::filesystem::path& folder, bool wait) override;
     void selectFile(const std::filesystem::path& file) override;
     void openUrl(const std::string& url) override;
