@@ -81,7 +81,7 @@ class QuietShell : public frame::Shell {
 public:
     explicit QuietShell(fs::path desktop) : m_desktop(std::move(desktop)) {}
     fs::path desktopFolder() override { return m_desktop; }
-    void createShortcut(const frame::Shortcut&) override {}
+    std::filesystem::path createShortcut(const frame::Shortcut& s) override { return s.file; }
     void openFolder(const fs::path&, bool) override {}
     void selectFile(const fs::path&) override {}
     void openUrl(const std::string&) override {}
