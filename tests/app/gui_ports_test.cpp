@@ -30,7 +30,10 @@ public:
         note();
         return "桌面";
     }
-    void createShortcut(const frame::Shortcut&) override { note(); }
+    std::filesystem::path createShortcut(const frame::Shortcut& s) override {
+        note();
+        return s.file;
+    }
     void openFolder(const std::filesystem::path&, bool) override { note(); }
     void selectFile(const std::filesystem::path&) override { note(); }
     void openUrl(const std::string&) override {
