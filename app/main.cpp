@@ -39,12 +39,14 @@ int main(int argc, char** argv) {
     frame::SystemClock clock;
     frame::RealShell shell;
     app::QtPrinter printer({}, app::askSaveAsPdf);
+    printer.setPreview(app::chooseSavePdf);
+    printer.setShowProgress(true);
     frame::Session session(dialogs, clock, shell, printer, driveRoot);
 
     app::WindowManager windows(session);
     auto* launcher = new app::Launcher(
         [&windows](frame::WindowKind kind) { windows.show(kind); },
-        [&session] { app::showHelpWindow(session.dialogs(), session.printer()); });
+        [&session] { app::showHelpWindow(session.dialogs(), session.printer(), session.shell()); });
     launcher->setAttribute(Qt::WA_DeleteOnClose);
     launcher->show();
 

@@ -58,8 +58,10 @@ ToolWindowWidget::ToolWindowWidget(std::unique_ptr<frame::ToolWindow> model, QWi
 
     // The manual is one key away from every tool window.
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this,
-            [this] { showHelpWindow(m_model->session().dialogs(), m_model->session().printer()); });
+    connect(help, &QShortcut::activated, this, [this] {
+        showHelpWindow(m_model->session().dialogs(), m_model->session().printer(),
+                       m_model->session().shell());
+    });
 
     m_model->startUp();
     mirrorSelector();

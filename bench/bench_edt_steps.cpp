@@ -43,8 +43,8 @@ public:
 
 class NoPrinter : public frame::Printer {
 public:
-    void printWorkbook(const fs::path&) override {}
-    void printText(const std::string&) override {}
+    frame::PrintOutcome printWorkbook(const fs::path&) override { return {}; }
+    frame::PrintOutcome printText(const std::string&) override { return {}; }
 };
 
 std::string itemCode(int n) {
