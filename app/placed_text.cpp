@@ -8,9 +8,7 @@
 
 namespace tandorel::app {
 
-namespace {
-
-QFont qtFont(const std::string& family, const sheet::Font& f, double points) {
+QFont faceFont(const std::string& family, const sheet::Font& f, double points) {
     QFont font;
     font.setFamilies(
         {QString::fromStdString(family), QString::fromStdString(sheet::chineseFallbackFamily())});
@@ -25,6 +23,8 @@ QFont qtFont(const std::string& family, const sheet::Font& f, double points) {
     return font;
 }
 
+namespace {
+
 // Chinese characters, digits and other characters go in separate runs. Shaped together
 // with letters, the digits of the CJK faces take contextual glyph forms that the PDF
 // writer cannot map back to characters: they would print but not extract.
@@ -38,8 +38,8 @@ int runClass(char32_t c) {
 PlacedFont::PlacedFont(const sheet::Font& font, double scale, QPaintDevice* device, double k)
     : m_narrowMetrics(QFont()), m_wideMetrics(QFont()) {
     const sheet::PrintFaces faces = sheet::printFaces(font);
-    m_narrow = qtFont(faces.narrow, font, faces.size * scale);
-    m_wide = faces.wide == faces.narrow ? m_narrow : qtFont(faces.wide, font, faces.size * scale);
+    m_narrow = faceFont(faces.narrow, font, faces.size * scale);
+    m_wide = faces.wide == faces.narrow ? m_narrow : faceFont(faces.wide, font, faces.size * scale);
     m_narrowMetrics = QFontMetricsF(m_narrow, device);
     m_wideMetrics = QFontMetricsF(m_wide, device);
     m_em = faces.size * scale * k;

@@ -17,6 +17,10 @@ class QPaintDevice;
 
 namespace tandorel::app {
 
+// `family` at `points` with the style of `f`, the Chinese fallback behind it, glyphs at
+// the advances the face designs (no hinting, no kerning).
+QFont faceFont(const std::string& family, const sheet::Font& f, double points);
+
 class PlacedFont {
 public:
     // `font` drawn `scale` times its size on `device`, `k` device pixels to a point.

@@ -529,18 +529,7 @@ private:
 }  // namespace
 
 QFont printFont(const sheet::Font& f, double scale) {
-    QFont font;
-    font.setFamilies({QString::fromStdString(sheet::printFamily(f.name)),
-                      QString::fromStdString(sheet::chineseFallbackFamily())});
-    font.setPointSizeF(std::max(1.0, f.size * scale));
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setStrikeOut(f.strike);
-    font.setUnderline(f.underline != sheet::Underline::None);
-    // Glyph positions as the font designs them, so printed widths match the measured ones.
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setKerning(false);
-    return font;
+    return faceFont(sheet::printFamily(f.name), f, std::max(1.0, f.size * scale));
 }
 
 namespace {
