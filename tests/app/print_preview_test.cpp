@@ -115,6 +115,7 @@ TEST(PrintPreview, YesToThePrintQuestionPreviewsTheSheetAndClosingPrintsNothing)
         auto* preview = qobject_cast<PrintPreviewDialog*>(w);
         wasPreview = preview != nullptr;
         if (!preview) return;
+        if (const char* shot = std::getenv("TANDOREL_SCREENSHOT")) preview->grab().save(shot);
         pageLabel = preview->findChild<QLabel*>(QStringLiteral("页码"))->text();
         buttonIn(w, "下一页")->click();
         pageLabelAfterNext = preview->findChild<QLabel*>(QStringLiteral("页码"))->text();
@@ -210,7 +211,7 @@ TEST(PrintPreview, TheSavePdfDialogSpeaksChinese) {
         if (!dialog) return;
         found = true;
         if (const char* shot = std::getenv("TANDOREL_SCREENSHOT"))
-            dialog->grab().save(QString::fromUtf8(shot));
+            dialog->grab().save(QString::fromUtf8(shot) + QStringLiteral(".dialog.png"));
         for (QLabel* l : dialog->findChildren<QLabel*>())
             if (l->isVisible()) shown << l->text();
         for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
