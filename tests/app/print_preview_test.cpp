@@ -203,7 +203,7 @@ TEST(PrintPreview, PdfFromTheWorkerIsWholeOrNotThere) {
 TEST(PrintPreview, TheSavePdfDialogSpeaksChinese) {
     test::TempDir dir;
     fs::create_directory(dir / "处理结果");
-    std::ofstream(dir / "盘点.xls") << "x";
+    std::ofstream(dir / "旧复查表.pdf") << "x";
     QStringList shown;
     bool found = false;
     test::onNextModal([&](QWidget* w) {
