@@ -83,6 +83,41 @@ void shiftLayout(Worksheet& ws, Axis axis, int at, int count) {
     if (titles && !adjust(titles->first, titles->second)) titles.reset();
 }
 
+// A merged area whose first rows (columns) are deleted while the rest stays keeps its
+// value, as in Excel: the top-left cell (value, formula mark and look) moves to the area's
+// new top-left. Taken before the deletion, put back by `restore` after it.
+class MergedTopLefts {
+public:
+    MergedTopLefts(const Worksheet& ws, Axis axis, int at, int count) {
+        const int end = at + count - 1;
+        for (Range m : ws.merges()) {
+            const int first = spanFirst(m, axis);
+            if (first < at || first > end || spanLast(m, axis) <= end) continue;
+            const Cell* cell = ws.find(m.firstRow, m.firstCol);
+            if (!cell || cell->type == CellType::Empty) continue;
+            m_kept.push_back(
+                {axis == Axis::Rows ? at : m.firstRow, axis == Axis::Cols ? at : m.firstCol,
+                 ws.value(m.firstRow, m.firstCol), cell->style, (cell->flags & kCellFormula) != 0});
+        }
+    }
+    void restore(Worksheet& ws) const {
+        for (const Kept& k : m_kept) {
+            ws.setValue(k.row, k.col, k.value);
+            ws.setStyleId(k.row, k.col, k.style);
+            ws.setFormulaFlag(k.row, k.col, k.formula);
+        }
+    }
+
+private:
+    struct Kept {
+        int row, col;  // where the top-left is after the deletion
+        Value value;
+        uint32_t style;
+        bool formula;
+    };
+    std::vector<Kept> m_kept;
+};
+
 template <class Info>
 void shiftKeys(std::unordered_map<int, Info>& infos, int at, int count, int limit) {
     std::unordered_map<int, Info> shifted;
@@ -202,6 +237,7 @@ void insertRows(Worksheet& ws, int row, int count, InsertFormat format) {
 void deleteRows(Worksheet& ws, int row, int count) {
     checkEdit("delete", "rows", row, count, kMaxRows);
     count = std::min(count, kMaxRows - row + 1);
+    const MergedTopLefts kept(ws, Axis::Rows, row, count);
     auto& rows = ws.rawRows();
     if (static_cast<size_t>(row) <= rows.size()) {
         auto first = rows.begin() + (row - 1);
@@ -211,6 +247,7 @@ void deleteRows(Worksheet& ws, int row, int count) {
     }
     shiftKeys(ws.mutableRowInfos(), row, -count, kMaxRows);
     shiftLayout(ws, Axis::Rows, row, -count);
+    kept.restore(ws);
 }
 
 void insertColumns(Worksheet& ws, int col, int count, InsertFormat format) {
@@ -265,6 +302,7 @@ void insertColumns(Worksheet& ws, int col, int count, InsertFormat format) {
 void deleteColumns(Worksheet& ws, int col, int count) {
     checkEdit("delete", "columns", col, count, kMaxCols);
     count = std::min(count, kMaxCols - col + 1);
+    const MergedTopLefts kept(ws, Axis::Cols, col, count);
     for (auto& cells : ws.rawRows()) {
         auto first = std::lower_bound(cells.begin(), cells.end(), col, colLess);
         auto last = std::lower_bound(first, cells.end(), col + count, colLess);
@@ -274,6 +312,7 @@ void deleteColumns(Worksheet& ws, int col, int count) {
     }
     shiftKeys(ws.mutableColumns(), col, -count, kMaxCols);
     shiftLayout(ws, Axis::Cols, col, -count);
+    kept.restore(ws);
 }
 
 void moveColumn(Worksheet& ws, int from, int before) {
