@@ -45,8 +45,12 @@ std::unique_ptr<Workbook> readTextWorkbook(std::string_view bytes, const fs::pat
     const std::string_view body = bytes.substr(bomSize(bom));
     std::string decoded;
     bool isDecoded = false;
-    if (bom == Bom::Utf16le || bom == Bom::Utf16be) {
-        auto text = toUtf8(body, bom == Bom::Utf16le ? "UTF-16LE" : "UTF-16BE");
+    if (bom != Bom::None) {
+        // A UTF-8 BOM promises UTF-8, not that every byte after it is: stray bytes become
+        // U+FFFD here, as they do for UTF-16, instead of reaching the cells.
+        auto text = toUtf8(body, bom == Bom::Utf8      ? "UTF-8"
+                                 : bom == Bom::Utf16le ? "UTF-16LE"
+                                                       : "UTF-16BE");
         if (!text) return nullptr;
         decoded = std::move(*text);
         isDecoded = true;
