@@ -97,6 +97,7 @@ struct Window {
     // stands for the drive's folder.
     std::string firstRun;
     std::string secondRun;
+    bool showsCode;  // its failure texts give the system's error code beside the reason
 };
 
 // How the save is made to fail.
@@ -112,6 +113,7 @@ struct FailedSave {
     const char* blocked;       // FolderInPlace: the output replaced by a folder
     const char* logLine;       // the failure line the step logs (its beginning)
     const char* box;           // the failure box: "box <icon> ok \"<title>\"\n  <text beginning>"
+    const char* saved;         // the text that says the step saved its output: never shown
     const char* answers = "";  // what the failing run is asked before it fails
 };
 
@@ -122,71 +124,88 @@ void PrintTo(const FailedSave& row, std::ostream* os) {
 // Packing asks where the archive goes: the folder it offers.
 const char* const kPackHere = " --answer '{D}/盘点数据打包/'";
 
-const Window kEdt{"edt", "松林店 2024-05-03 盘点", kEdtExports, "",
+const Window kEdt{"edt",
+                  "松林店 2024-05-03 盘点",
+                  kEdtExports,
+                  "",
                   "1 2 3 4 5 6 7 --answer yes --answer no --answer no --answer no --answer "
-                  "'{D}/盘点数据打包/' --answer no"};
-const Window kXr{"xr", "松林店 2024-05-03 盘点", kXrExports, "1 --answer no",
-                 "--resume 2 3 4 5 --answer no --answer '{D}/盘点数据打包/' --answer no"};
-const Window kCountSheet{"countsheet", "松林店2024-05-03星锐库存盘点单处理上传E店通",
-                         kCountSheetExports, "1 --answer no", "--resume 2 --answer no"};
-const Window kArchive{"archive", "松林店 2024-05-03 门店商品档案数据处理", kArchiveExports, "1",
+                  "'{D}/盘点数据打包/' --answer no",
+                  true};
+const Window kXr{"xr",
+                 "松林店 2024-05-03 盘点",
+                 kXrExports,
+                 "1 --answer no",
+                 "--resume 2 3 4 5 --answer no --answer '{D}/盘点数据打包/' --answer no",
+                 true};
+const Window kCountSheet{"countsheet",
+                         "松林店2024-05-03星锐库存盘点单处理上传E店通",
+                         kCountSheetExports,
+                         "1 --answer no",
+                         "--resume 2 --answer no",
+                         false};
+const Window kArchive{"archive",
+                      "松林店 2024-05-03 门店商品档案数据处理",
+                      kArchiveExports,
+                      "1",
                       "采购入库单处理 2 3 4 5 6 7 8 9 10 11 12 13 14 --answer no --answer no "
-                      "--answer no --answer no"};
+                      "--answer no --answer no",
+                      false};
 
 const FailedSave kFailedSaves[] = {
-    {&kEdt, "2", Fault::FullDisk, "",
-     "执行增强合并失败: ", "box error ok \"Tandorel盘点工具\"\n  汇总过程中出错："},
-    {&kEdt, "3", Fault::FullDisk, "",
-     "生成电子货架表失败: ", "box error ok \"错误\"\n  生成电子货架表时发生错误："},
+    {&kEdt, "2", Fault::FullDisk, "", "执行增强合并失败: ",
+     "box error ok \"Tandorel盘点工具\"\n  汇总过程中出错：", "结果文件保存成功"},
+    {&kEdt, "3", Fault::FullDisk, "", "生成电子货架表失败: ",
+     "box error ok \"错误\"\n  生成电子货架表时发生错误：", "电子货架表保存成功"},
     {&kEdt, "4", Fault::FullDisk, "",
-     "盘点报表盘点差异处理失败: ", "box error ok \"错误\"\n  发生错误："},
+     "盘点报表盘点差异处理失败: ", "box error ok \"错误\"\n  发生错误：", "文件保存成功"},
     {&kEdt, "4", Fault::FolderInPlace, "处理结果/2、复盘单导入做单货号.txt",
-     "盘点报表盘点差异处理失败: ", "box error ok \"错误\"\n  发生错误："},
+     "盘点报表盘点差异处理失败: ", "box error ok \"错误\"\n  发生错误：", "货号导出成功"},
     {&kEdt, "5", Fault::FullDisk, "", "复盘差异处理失败: 发生错误：",
-     "box error ok \"错误\"\n  发生错误："},
+     "box error ok \"错误\"\n  发生错误：", "文件保存成功"},
     {&kEdt, "6", Fault::FullDisk, "", "盘点结束店铺自查处理失败: 发生错误：",
-     "box error ok \"错误\"\n  发生错误："},
+     "box error ok \"错误\"\n  发生错误：", "文件保存成功"},
     {&kEdt, "7", Fault::FullDisk, "", "打包失败",
-     "box warning ok \"提示\"\n  打包失败，请尝试手动复制文件。", kPackHere},
+     "box warning ok \"提示\"\n  打包失败，请尝试手动复制文件。", "打包完成", kPackHere},
     {&kXr, "2", Fault::FullDisk, "", "合并过程错误：",
-     "box error ok \"Tandorel盘点工具\"\n  汇总过程中出错："},
+     "box error ok \"Tandorel盘点工具\"\n  汇总过程中出错：", "合并完成"},
     {&kXr, "3", Fault::FullDisk, "", "错误：生成电子货架表时发生错误：",
-     "box error ok \"错误\"\n  生成电子货架表时发生错误："},
-    {&kXr, "4", Fault::FullDisk, "", "错误：", "box error ok \"错误\"\n  发生错误："},
+     "box error ok \"错误\"\n  生成电子货架表时发生错误：", "电子货架表保存成功"},
+    {&kXr, "4", Fault::FullDisk, "", "错误：", "box error ok \"错误\"\n  发生错误：", "保存文件："},
     {&kXr, "4", Fault::FolderInPlace, "处理结果/2、复盘单导入做单货号.txt", "错误：",
-     "box error ok \"错误\"\n  发生错误："},
+     "box error ok \"错误\"\n  发生错误：", "导出货号到文本文件"},
     {&kXr, "5", Fault::FullDisk, "", "打包失败",
-     "box warning ok \"提示\"\n  打包失败，请尝试手动复制文件。", kPackHere},
+     "box warning ok \"提示\"\n  打包失败，请尝试手动复制文件。", "打包完成", kPackHere},
     {&kCountSheet, "2", Fault::FullDisk, "", "保存文件失败：",
-     "box warning ok \"错误\"\n  保存文件失败："},
+     "box warning ok \"错误\"\n  保存文件失败：", "生成TXT文件："},
     {&kArchive, "2", Fault::FullDisk, "", "错误：保存文本文件时出错 - ",
-     "box error ok \"错误\"\n  保存文本文件时出错："},
+     "box error ok \"错误\"\n  保存文本文件时出错：", "货号文件保存成功"},
     {&kArchive, "3", Fault::FullDisk, "", "错误：保存文本文件时出错 - ",
-     "box error ok \"错误\"\n  保存文本文件时出错："},
+     "box error ok \"错误\"\n  保存文本文件时出错：", "批发销售单货号提取完成"},
     {&kArchive, "4", Fault::FullDisk, "", "错误：保存合并文件时出错 - ",
-     "box error ok \"错误\"\n  保存合并文件时出错："},
+     "box error ok \"错误\"\n  保存合并文件时出错：", "合并货号文件保存成功"},
     {&kArchive, "5", Fault::FullDisk, "", "错误：保存电子货架表时出错 - ",
-     "box error ok \"错误\"\n  保存电子货架表时出错："},
+     "box error ok \"错误\"\n  保存电子货架表时出错：", "电子货架表生成完成"},
     {&kArchive, "6", Fault::FullDisk, "", "错误：保存完整商品表格时出错 - ",
-     "box error ok \"错误\"\n  保存完整商品表格时出错："},
+     "box error ok \"错误\"\n  保存完整商品表格时出错：", "完整商品表格生成完成"},
     {&kArchive, "7", Fault::FullDisk, "", "错误：保存门店查找档案商品表格时出错 - ",
-     "box error ok \"错误\"\n  保存门店查找档案商品表格时出错："},
+     "box error ok \"错误\"\n  保存门店查找档案商品表格时出错：", "门店查找档案商品表格生成完成"},
     {&kArchive, "8", Fault::FullDisk, "", "错误：保存店长核对商品供应商表格时出错 - ",
-     "box error ok \"错误\"\n  保存店长核对商品供应商表格时出错："},
+     "box error ok \"错误\"\n  保存店长核对商品供应商表格时出错：",
+     "店长核对商品供应商表格生成完成"},
     {&kArchive, "9", Fault::FullDisk, "", "错误：保存供应商资料表格时出错 - ",
-     "box error ok \"错误\"\n  保存供应商资料表格时出错："},
+     "box error ok \"错误\"\n  保存供应商资料表格时出错：", "供应商资料处理完成"},
     {&kArchive, "10", Fault::FullDisk, "", "错误：处理商品组合关系时出错 - ",
-     "box error ok \"错误\"\n  处理商品组合关系时出错："},
+     "box error ok \"错误\"\n  处理商品组合关系时出错：", "商品组合关系处理完成"},
     {&kArchive, "11", Fault::FullDisk, "", "错误：处理商品门店价格时出错 - ",
-     "box error ok \"错误\"\n  处理商品门店价格时出错："},
+     "box error ok \"错误\"\n  处理商品门店价格时出错：", "商品门店价格处理完成"},
     {&kArchive, "12", Fault::FullDisk, "", "错误：处理商品供应商关系时出错 - ",
-     "box error ok \"错误\"\n  处理商品供应商关系时出错："},
+     "box error ok \"错误\"\n  处理商品供应商关系时出错：", "商品供应商关系处理完成"},
     {&kArchive, "13", Fault::FullDisk, "", "错误：处理商品初始库存时出错 - ",
-     "box error ok \"错误\"\n  处理商品初始库存时出错："},
+     "box error ok \"错误\"\n  处理商品初始库存时出错：", "商品初始库存处理完成"},
     {&kArchive, "14", Fault::FullDisk, "", "错误：处理商品档案上传时出错 - ",
-     "box error ok \"错误\"\n  处理商品档案上传时出错："},
+     "box error ok \"错误\"\n  处理商品档案上传时出错：", "商品档案上传处理完成"},
     {&kArchive, "采购入库单处理", Fault::FullDisk, "", "错误：处理采购入库单时出错 - ",
-     "box error ok \"错误\"\n  处理采购入库单时出错："},
+     "box error ok \"错误\"\n  处理采购入库单时出错：", "采购入库单处理完成"},
 };
 
 PyResult runCli(const TempDir& dir, const Window& w, std::string args,
@@ -269,8 +288,11 @@ TEST_P(FailedSaveTest, KeepsTheEarlierResultsAndEndsInTheFailureTexts) {
         // The reason and its code as the system gives them, in the box or just before it.
         const std::string shown = out.substr(0, out.find("\n[", box));
         EXPECT_NE(shown.find(std::strerror(EFBIG)), std::string::npos) << out;
-        EXPECT_NE(shown.find(std::to_string(EFBIG)), std::string::npos) << out;
+        if (w.showsCode) {
+            EXPECT_NE(shown.find(std::to_string(EFBIG)), std::string::npos) << out;
+        }
     }
+    EXPECT_EQ(out.find(row.saved), std::string::npos) << row.saved << "\n" << out;
     EXPECT_EQ(out.find("box information"), std::string::npos) << out;
     EXPECT_EQ(out.find("box question"), std::string::npos) << out;
 
