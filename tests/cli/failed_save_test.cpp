@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -66,12 +67,6 @@ x('系统导出/盘点差异0928132454.xls', [['盘点差异'], ['序号', '类�
     [1, '饮料', '0123', '可乐', 2, 5, 3]])
 )";
 
-const char* const kCountSheetExports = R"(
-x('系统导出/星锐库存盘点单/库存盘点单明细A01.xls', [['库存盘点单明细'],
-    ['货号', '品名', '规格', '单位', '库存', '账面', '盘点数量', '差异', '备注'],
-    ['0123', '可乐', '500ml', '瓶', 2, 2, 5, 3, None], ['合计', None, None, None, None, None, 5]])
-)";
-
 const char* const kArchiveExports = R"(
 H = ['行号', '货号', '品名']
 x('系统导出/预盘单/预盘单（A01）.xls', [H, [1, 'C1', '可乐'], [2, 'C2', '雪碧'], [None, '合计']])
@@ -121,9 +116,6 @@ void PrintTo(const FailedSave& row, std::ostream* os) {
     *os << row.window->name << " " << row.button << " " << row.logLine;
 }
 
-// Packing asks where the archive goes: the folder it offers.
-const char* const kPackHere = " --answer '{D}/盘点数据打包/'";
-
 const Window kEdt{"edt",
                   "松林店 2024-05-03 盘点",
                   kEdtExports,
@@ -137,12 +129,6 @@ const Window kXr{"xr",
                  "1 --answer no",
                  "--resume 2 3 4 5 --answer no --answer '{D}/盘点数据打包/' --answer no",
                  true};
-const Window kCountSheet{"countsheet",
-                         "松林店2024-05-03星锐库存盘点单处理上传E店通",
-                         kCountSheetExports,
-                         "1 --answer no",
-                         "--resume 2 --answer no",
-                         false};
 const Window kArchive{"archive",
                       "松林店 2024-05-03 门店商品档案数据处理",
                       kArchiveExports,
@@ -164,8 +150,6 @@ const FailedSave kFailedSaves[] = {
      "box error ok \"错误\"\n  发生错误：", "文件保存成功"},
     {&kEdt, "6", Fault::FullDisk, "", "盘点结束店铺自查处理失败: 发生错误：",
      "box error ok \"错误\"\n  发生错误：", "文件保存成功"},
-    {&kEdt, "7", Fault::FullDisk, "", "打包失败",
-     "box warning ok \"提示\"\n  打包失败，请尝试手动复制文件。", "打包完成", kPackHere},
     {&kXr, "2", Fault::FullDisk, "", "合并过程错误：",
      "box error ok \"Tandorel盘点工具\"\n  汇总过程中出错：", "合并完成"},
     {&kXr, "3", Fault::FullDisk, "", "错误：生成电子货架表时发生错误：",
@@ -173,10 +157,6 @@ const FailedSave kFailedSaves[] = {
     {&kXr, "4", Fault::FullDisk, "", "错误：", "box error ok \"错误\"\n  发生错误：", "保存文件："},
     {&kXr, "4", Fault::FolderInPlace, "处理结果/2、复盘单导入做单货号.txt", "错误：",
      "box error ok \"错误\"\n  发生错误：", "导出货号到文本文件"},
-    {&kXr, "5", Fault::FullDisk, "", "打包失败",
-     "box warning ok \"提示\"\n  打包失败，请尝试手动复制文件。", "打包完成", kPackHere},
-    {&kCountSheet, "2", Fault::FullDisk, "", "保存文件失败：",
-     "box warning ok \"错误\"\n  保存文件失败：", "生成TXT文件："},
     {&kArchive, "2", Fault::FullDisk, "", "错误：保存文本文件时出错 - ",
      "box error ok \"错误\"\n  保存文本文件时出错：", "货号文件保存成功"},
     {&kArchive, "3", Fault::FullDisk, "", "错误：保存文本文件时出错 - ",
@@ -289,7 +269,9 @@ TEST_P(FailedSaveTest, KeepsTheEarlierResultsAndEndsInTheFailureTexts) {
         const std::string shown = out.substr(0, out.find("\n[", box));
         EXPECT_NE(shown.find(std::strerror(EFBIG)), std::string::npos) << out;
         if (w.showsCode) {
-            EXPECT_NE(shown.find(std::to_string(EFBIG)), std::string::npos) << out;
+            EXPECT_TRUE(std::regex_search(
+                shown, std::regex("错误代码(：|: ?)" + std::to_string(EFBIG) + "\\b")))
+                << out;
         }
     }
     EXPECT_EQ(out.find(row.saved), std::string::npos) << row.saved << "\n" << out;

@@ -12,15 +12,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(EdtCli, AWholeCountOnAFolderOfExports) {
+// A store folder on a fresh drive with the two export folders step 1 would make, and the
+// runner taking it through steps 1 to 6 (step 1 keeps the folder).
+class WholeCount : public ::testing::Test {
+protected:
+    WholeCount() {
+        fs::create_directories(at("系统导出/预盘单"));
+        fs::create_directories(at("系统导出/存货盘点单"));
+    }
+    fs::path at(const char* relative) const { return store / frame::pathFromUtf8(relative); }
+    // The answers after step 1's "keep": the print questions of steps 4, 5 and 6.
+    PyResult runSteps(const std::string& answers) const {
+        return runCommand(std::string("'") + TANDOREL_CLI +
+                          "' edt 1 2 3 4 5 6 --store 松林店 --drive-d '" + drive.string() +
+                          "' --desktop '" + (dir / "Desktop").string() +
+                          "' --now '2024-05-03 14:07:09' --answer yes " + answers + " 2>&1");
+    }
+
+    TempDir dir;
+    fs::path drive = dir / "D";
+    fs::path store = drive / frame::pathFromUtf8("松林店 2024-05-03 盘点");
+};
+
+TEST_F(WholeCount, AWholeCountOnAFolderOfExports) {
     TANDOREL_REQUIRE_CODECS();
     TANDOREL_REQUIRE_PY("olefile");
-    TempDir dir;
-    const fs::path drive = dir / "D";
-    const fs::path store = drive / frame::pathFromUtf8("松林店 2024-05-03 盘点");
-    auto at = [&](const char* relative) { return store / frame::pathFromUtf8(relative); };
-    fs::create_directories(at("系统导出/预盘单"));
-    fs::create_directories(at("系统导出/存货盘点单"));
     writeXlsFixtures({
         {at("系统导出/预盘单/A区.xls"),
          {{S("行号"), S("货号"), S("品名"), S("规格"), S("单位"), S("初盘数量")},
@@ -50,12 +66,7 @@ TEST(EdtCli, AWholeCountOnAFolderOfExports) {
 
     // Step 1 keeps the folder the exports went into; step 4 opens its sheet, step 5
     // prints, step 6 opens.
-    const std::string cmd = std::string("'") + TANDOREL_CLI +
-                            "' edt 1 2 3 4 5 6 --store 松林店 --drive-d '" + drive.string() +
-                            "' --desktop '" + (dir / "Desktop").string() +
-                            "' --now '2024-05-03 14:07:09' --answer yes --answer no --answer yes "
-                            "--answer no 2>&1";
-    const PyResult run = runCommand(cmd);
+    const PyResult run = runSteps("--answer no --answer yes --answer no");
     const std::string& out = run.out;
     EXPECT_EQ(run.exitCode, 0) << out;
     EXPECT_EQ(out.find("not used"), std::string::npos) << out;
@@ -87,15 +98,9 @@ TEST(EdtCli, AWholeCountOnAFolderOfExports) {
 // codes differing only in letter case (step 6's look-ups compare exactly), and difference
 // amounts that do not follow the quantities (step 6 sorts by quantity). The recount list
 // is GBK, checked against the bytes spelled out here.
-TEST(EdtCli, CodesKeepTheirFormThroughTheCount) {
+TEST_F(WholeCount, CodesKeepTheirFormThroughTheCount) {
     TANDOREL_REQUIRE_CODECS();
     TANDOREL_REQUIRE_PY("olefile");
-    TempDir dir;
-    const fs::path drive = dir / "D";
-    const fs::path store = drive / frame::pathFromUtf8("松林店 2024-05-03 盘点");
-    auto at = [&](const char* relative) { return store / frame::pathFromUtf8(relative); };
-    fs::create_directories(at("系统导出/预盘单"));
-    fs::create_directories(at("系统导出/存货盘点单"));
     const std::vector<FixtureCell> countHeader = {S("序号"), S("位置"), S("货号"), S("品名")};
     const std::vector<FixtureCell> reportHeader = {
         S("序号"), S("货架"), S("类别"),     S("部门"),     S("货号"),
@@ -136,10 +141,7 @@ TEST(EdtCli, CodesKeepTheirFormThroughTheCount) {
          {handlingHeader, {1.0, _, S("A01"), _, _, _, 7.0}, {2.0, _, S("0123"), _, _, _, 4.0}}},
     });
 
-    const PyResult run = runCommand(
-        std::string("'") + TANDOREL_CLI + "' edt 1 2 3 4 5 6 --store 松林店 --drive-d '" +
-        drive.string() + "' --desktop '" + (dir / "Desktop").string() +
-        "' --now '2024-05-03 14:07:09' --answer yes --answer no --answer no --answer no 2>&1");
+    const PyResult run = runSteps("--answer no --answer no --answer no");
     ASSERT_EQ(run.exitCode, 0) << run.out;
 
     // Step 4: the list the recount sheet is made from, in GBK, in the sheet's order.
