@@ -325,8 +325,6 @@ TEST(DelimitedExport, SeparatorQuotesAndEncoding) {
 TEST(DelimitedExport, ProseBinaryAndCompressedContentKeepTheirRefusal) {
     const std::pair<std::string, const char*> cases[] = {
         {"this is not a workbook", "文本文件"},
-        // Neither UTF-8 nor GB18030: no guess at the characters.
-        {"a,b\n\x81 ,c\n", "文本文件"},
         {std::string("a,b\n\x01\x02,c\n", 9), "无法识别"},
         {std::string("\x1F\x8B\x08\x00\x00\x00", 6), "gzip"},
         {"<?xml version=\"1.0\"?><gnm:Workbook xmlns:gnm=\"http://www.gnumeric.org/v10.dtd\"/>",
@@ -336,6 +334,14 @@ TEST(DelimitedExport, ProseBinaryAndCompressedContentKeepTheirRefusal) {
         SCOPED_TRACE(words);
         EXPECT_NE(refusal(bytes).find(words), std::string::npos) << refusal(bytes);
     }
+}
+
+// Neither UTF-8 nor GB18030, and no code page reads the byte: it shows as U+FFFD and
+// the rest of the table is read.
+TEST(DelimitedExport, UndecodableByteShowsAsReplacement) {
+    auto book = readAs("a,b\n\x81 x,c\n");
+    EXPECT_EQ(book->sheet(0).value(2, 1), sheet::Value::str("\xEF\xBF\xBD x"));
+    EXPECT_EQ(book->sheet(0).value(2, 2), sheet::Value::str("c"));
 }
 
 // ---- the disguised files of the corpus -------------------------------------------
