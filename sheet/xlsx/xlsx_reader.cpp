@@ -70,7 +70,7 @@ private:
     bool m_inName = false;
 };
 
-constexpr size_t kMaxSharedStrings = 1u << 24;
+constexpr size_t kMaxSharedStrings = 1u << 23;
 
 // Shared strings: the text of each item, rich-text runs joined, phonetic runs left out.
 class SharedStringsHandler : public XmlHandler {

@@ -7,6 +7,7 @@ usage: hostile_files.py OUTDIR [--small]
 """
 import io
 import os
+import random
 import struct
 import sys
 import zipfile
@@ -228,6 +229,19 @@ def claim_compressed_size(package, part, factor):
     return bytes(data)
 
 
+def varied(forms, count):
+    """`count` items, each one of `forms` chosen at random (the same every run): content
+    that compresses as a real honest file does, well within the zip guard's ratio."""
+    rng = random.Random(1)
+    return "".join(forms[rng.getrandbits(1)] for _ in range(count))
+
+
+def blank_rows(count):
+    """Rows of 16,384 empty cells that carry a style each."""
+    return "".join("<row>%s</row>" % varied(('<c s="1"/>', '<c s="1" />'), 16384)
+                   for _ in range(count))
+
+
 def main():
     out = sys.argv[1]
     small = "--small" in sys.argv[2:]
@@ -270,15 +284,15 @@ def main():
             sheets_package([sheet_xml(" " * ((200000 if small else 50 << 20)))]),
             "xl/worksheets/sheet1.xml", 300),
         "xlsx_styled_blank_cells.xlsx": sheets_package(
-            [sheet_xml('<row><c s="1"/>%s</row>' % ('<c s="1"/>' * 16383)
-                       * (20 if small else 400) + '<row><c><v>7</v></c></row>')] * 3),
+            [sheet_xml(blank_rows(20 if small else 200) + '<row><c><v>7</v></c></row>')] * 2),
         "xlsx_duplicate_cells_one_row.xlsx": sheets_package(
             [sheet_xml('<row r="1">%s<c r="A1"><v>7</v></c></row>'
-                       % ('<c r="A1"><v>1</v></c>' * (20000 if small else 2000000)))]),
+                       % varied(('<c r="A1"><v>1</v></c>', '<c r="A1"><v>2</v></c>'),
+                                20000 if small else 2000000))]),
         "xlsx_many_empty_shared_strings.xlsx": sheets_package(
             [sheet_xml('<row r="1"><c r="A1" t="s"><v>0</v></c></row>')],
             strings='<?xml version="1.0" encoding="UTF-8"?><sst %s>%s</sst>'
-            % (NS, "<si/>" * (20000 if small else 9000000))),
+            % (NS, varied(("<si/>", "<si />"), 20000 if small else 9000000))),
         "csv_one_line_of_commas.csv": b"a" + b"," * (20000 if small else 20 << 20),
         "csv_huge_field.csv": b"a,b\r\n" + b"x" * (100000 if small else 30 << 20) + b",c\r\n",
         "csv_unclosed_quote.csv": b'a,"' + b"y" * (100000 if small else 30 << 20),

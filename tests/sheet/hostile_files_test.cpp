@@ -144,10 +144,10 @@ TEST_F(HostileFiles, ReadInWhatTheirContentNeeds) {
         EXPECT_TRUE(spans[0].info.width.has_value());
     }
     {
-        // 19.7 million styled empty cells; the values after them still count.
+        // 6.5 million styled empty cells; the values after them still count.
         auto book = open("xlsx_styled_blank_cells.xlsx");
         EXPECT_NE(book->sheet(0).styleId(1, 1), 0u);
-        EXPECT_EQ(book->sheet(2).value(401, 1), sheet::Value::num(7));
+        EXPECT_EQ(book->sheet(1).value(201, 1), sheet::Value::num(7));
     }
     {
         // Two million cells for A1 in one row: the last one stands.

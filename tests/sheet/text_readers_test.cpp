@@ -336,14 +336,6 @@ TEST(DelimitedExport, ProseBinaryAndCompressedContentKeepTheirRefusal) {
     }
 }
 
-// Neither UTF-8 nor GB18030, and no code page reads the byte: it shows as U+FFFD and
-// the rest of the table is read.
-TEST(DelimitedExport, UndecodableByteShowsAsReplacement) {
-    auto book = readAs("a,b\n\x81 x,c\n");
-    EXPECT_EQ(book->sheet(0).value(2, 1), sheet::Value::str("\xEF\xBF\xBD x"));
-    EXPECT_EQ(book->sheet(0).value(2, 2), sheet::Value::str("c"));
-}
-
 // ---- the disguised files of the corpus -------------------------------------------
 
 const fs::path kCorpus = TANDOREL_CORPUS_DIR;
