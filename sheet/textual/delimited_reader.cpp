@@ -105,8 +105,14 @@ std::optional<std::string> quotedFormulaText(std::string_view f) {
 }  // namespace
 
 char detectDelimiter(std::string_view s) {
-    // The first lines decide; a sample keeps detection cheap on large files.
+    // The first lines decide; a sample keeps detection cheap on large files, and a
+    // sample of bytes keeps it cheap when the first lines are huge.
     constexpr size_t kSampleRecords = 50;
+    constexpr size_t kSampleBytes = 1u << 20;
+    if (s.size() > kSampleBytes) {
+        s = s.substr(0, kSampleBytes);
+        if (size_t end = s.rfind('\n'); end != std::string_view::npos) s = s.substr(0, end + 1);
+    }
     char best = 0;
     size_t bestAgreeing = 0, bestCount = 0;
     std::vector<std::string> fields;
