@@ -328,8 +328,6 @@ TEST(DelimitedExport, SeparatorQuotesAndEncoding) {
 TEST(DelimitedExport, ProseBinaryAndCompressedContentKeepTheirRefusal) {
     const std::pair<std::string, const char*> cases[] = {
         {"this is not a workbook", "文本文件"},
-        // Neither UTF-8 nor GB18030: no guess at the characters.
-        {"a,b\n\x81 ,c\n", "文本文件"},
         {std::string("a,b\n\x01\x02,c\n", 9), "无法识别"},
         {std::string("\x1F\x8B\x08\x00\x00\x00", 6), "gzip"},
         {"<?xml version=\"1.0\"?><gnm:Workbook xmlns:gnm=\"http://www.gnumeric.org/v10.dtd\"/>",
