@@ -57,14 +57,14 @@ void buildShelfTable(frame::BufferedStepContext& ctx) {
 
         ctx.setStatus("正在快速处理 " + count + " 个库存盘点单文件...", frame::kBlue);
         ctx.log.write("开始处理 " + count + " 个库存盘点单文件");
-        ctx.letEventsRun();
         ctx.log.write("Excel应用程序对象创建成功");
         edt::ShelfDictionary items;
         ctx.log.write("数据字典创建成功");
         ctx.log.write("开始批量处理文件...");
 
         int contributing = 0;
-        for (const fs::path& file : files) {
+        for (size_t done = 0; const fs::path& file : files) {
+            ctx.progress("库存盘点单", done++, files.size());
             const std::string name = frame::pathToUtf8(file.filename());
             const std::string shelf = shelfNameFromFile(name);
             ctx.log.write("处理文件：" + name + "，货架名称：" + shelf);
