@@ -162,6 +162,7 @@ void ToolWindowWidget::buildStrip() {
     m_strip = new QStatusBar(this);
     m_strip->setObjectName(QStringLiteral("运行状态"));
     m_strip->setSizeGripEnabled(false);
+    m_strip->setContentsMargins(6, 0, 6, 0);
     m_stripText = new QLabel(m_strip);
     m_stripText->setTextFormat(Qt::PlainText);
     m_strip->addWidget(m_stripText, 1);

@@ -120,7 +120,7 @@ def main():
                   "%d runs (target < 1 s)" % (step, statistics.median(wall), min(wall), max(wall),
                                             statistics.median(cpu), rounds))
             print("ROW\t星锐 step %s, whole process (%d items)\twall %.3f s (cpu %.3f s)"
-                  "\t-\t-\t< 1 s\t%s" % (step, ITEMS, statistics.median(wall), statistics.median(cpu),
+                  "\t-\t-\twall < 1 s\t%s" % (step, ITEMS, statistics.median(wall), statistics.median(cpu),
                                           "yes" if statistics.median(wall) < 1.0 else "NO"))
 
 

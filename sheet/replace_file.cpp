@@ -126,6 +126,15 @@ private:
     std::FILE* m_file;
 };
 
+std::atomic<bool> g_refuseReadOnly{false};
+
+bool isReadOnly(const fs::path& file) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(file, ec);
+    return !ec && fs::is_regular_file(st) &&
+           (st.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
 void removeQuietly(const fs::path& file) {
     std::error_code ignore;
     fs::remove(file, ignore);
@@ -200,7 +209,10 @@ void replaceFile(const fs::path& file, const std::function<void(const fs::path&)
         write(temp);
         OpenFile(temp, file).close();
         std::error_code ec;
-        fs::rename(temp, file, ec);
+        if (g_refuseReadOnly && isReadOnly(file))
+            ec = std::make_error_code(std::errc::permission_denied);
+        else
+            fs::rename(temp, file, ec);
         if (ec) {
             // Windows refuses to rename over a file that another program holds open.
             throw FileError(file,
@@ -216,6 +228,10 @@ void replaceFile(const fs::path& file, const std::function<void(const fs::path&)
         removeQuietly(temp);
         throw;
     }
+}
+
+void refuseReplacingReadOnly(bool refuse) {
+    g_refuseReadOnly = refuse;
 }
 
 void replaceFileContents(const fs::path& file, std::string_view bytes) {

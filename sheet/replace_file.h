@@ -28,6 +28,12 @@ SystemFailure systemFailure(const std::error_code& ec);
 // system's reason and code; the temporary file is removed and `file` left as it was.
 void replaceFile(const std::filesystem::path& file,
                  const std::function<void(const std::filesystem::path& temp)>& write);
+// Windows refuses to rename over a read-only file, where POSIX systems replace it. With
+// `refuse` on, replaceFile refuses as Windows does on every platform (it always does on
+// Windows): steps that replace an earlier output the user may have made read-only can
+// then be seen to make it writable first.
+void refuseReplacingReadOnly(bool refuse);
+
 // The same for contents already in memory.
 void replaceFileContents(const std::filesystem::path& file, std::string_view bytes);
 
