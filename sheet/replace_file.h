@@ -37,6 +37,17 @@ void refuseReplacingReadOnly(bool refuse);
 // The same for contents already in memory.
 void replaceFileContents(const std::filesystem::path& file, std::string_view bytes);
 
+// Replaces `file` by a copy of `source`. A failure to read `source` names it.
+void replaceFileWithCopy(const std::filesystem::path& file, const std::filesystem::path& source);
+
+// Whether a file of this name is a temporary that a save writes beside its target and
+// renames or removes when done: one found otherwise is the leftover of an interrupted
+// save, never a result.
+bool isSaveTemporary(std::string_view name);
+// Removes from `folder` the temporaries that saves of processes no longer running left
+// behind; those of running processes (a second window, a concurrent run) stay.
+void removeStaleTemporaries(const std::filesystem::path& folder);
+
 // Why writing to `file` fails right now, found by writing to its end (the file is
 // scratch): for a library that writes a file without reporting failed writes, such as a
 // full disk. Nothing when such a write succeeds.

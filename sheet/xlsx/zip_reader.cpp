@@ -31,7 +31,9 @@ std::string zipErrorText(zip_error_t* err) {
         default:
             break;
     }
-    return std::string("zip 压缩包已损坏（") + zip_error_strerror(err) + "）";
+    // A damaged or substitute library may give no text at all.
+    const char* text = zip_error_strerror(err);
+    return std::string("zip 压缩包已损坏（") + (text ? text : "未知错误") + "）";
 }
 
 }  // namespace

@@ -332,10 +332,19 @@ TEST(CountSheetCli, FolderThenConversionInALaterRun) {
     ASSERT_EQ(second.exitCode, 0) << second.out;
     EXPECT_NE(second.out.find("成功处理文件：库存盘点单明细7.xls"), std::string::npos)
         << second.out;
-    const PyResult text = runPython(
-        kExpectText,
-        {(store / frame::pathFromUtf8("处理结果/待上传E店通/库存盘点单明细7.txt")).string(), "5"});
+    const fs::path converted =
+        store / frame::pathFromUtf8("处理结果/待上传E店通/库存盘点单明细7.txt");
+    const PyResult text = runPython(kExpectText, {converted.string(), "5"});
     EXPECT_EQ(text.exitCode, 0) << text.out;
+
+    // On a full disk no file can be written: the run counts as failed, the earlier text
+    // stays as it was.
+    const std::string before = fileBytes(converted);
+    PyResult full =
+        runCommand("trap '' XFSZ; ulimit -f 0; " + cli + "--resume 2" + common + " 2>&1");
+    EXPECT_EQ(full.exitCode, 1) << full.out;
+    EXPECT_NE(full.out.find("成功：0个，失败：1个"), std::string::npos) << full.out;
+    EXPECT_EQ(fileBytes(converted), before);
 }
 
 }  // namespace
