@@ -30,11 +30,13 @@ QFont manualFont() {
 
 }  // namespace
 
-HelpWindow::HelpWindow(frame::Dialogs& dialogs, frame::Printer& printer, QWidget* parent)
+HelpWindow::HelpWindow(frame::Dialogs& dialogs, frame::Printer& printer, frame::Shell& shell,
+                       QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_dialogs(dialogs),
-      m_printer(printer) {
+      m_printer(printer),
+      m_shell(shell) {
     setObjectName(QString::fromUtf8(kName));
     const double dpi = logicalDpiY();
     resize(twipsToPixels(9000, 8500, dpi));
@@ -76,7 +78,7 @@ void HelpWindow::print() {
     // The box holds paragraphs; the printed text has the manual's own CR LF line ends.
     QString text = m_text->toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    frame::printManual(m_dialogs, m_printer, text.toStdString());
+    frame::printManual(m_dialogs, m_printer, m_shell, text.toStdString());
 }
 
 void HelpWindow::clearSelection() {
@@ -109,7 +111,7 @@ bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-HelpWindow* showHelpWindow(frame::Dialogs& dialogs, frame::Printer& printer) {
+HelpWindow* showHelpWindow(frame::Dialogs& dialogs, frame::Printer& printer, frame::Shell& shell) {
     // One manual at a time: asking again brings the open one to the front.
     static QPointer<HelpWindow> open;
     if (open) {
@@ -118,7 +120,7 @@ HelpWindow* showHelpWindow(frame::Dialogs& dialogs, frame::Printer& printer) {
         open->activateWindow();
         return open;
     }
-    auto* window = new HelpWindow(dialogs, printer);
+    auto* window = new HelpWindow(dialogs, printer, shell);
     open = window;
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -15,15 +15,10 @@ namespace tandorel::edt {
 namespace fs = std::filesystem;
 using frame::LogLevel;
 
-namespace {
-
-// Windows refuses to replace a read-only file; the earlier table is replaced even so.
 void allowReplacing(const fs::path& file) {
     std::error_code ec;
     fs::permissions(file, fs::perms::owner_write, fs::perm_options::add, ec);
 }
-
-}  // namespace
 
 std::string formatElapsed(double seconds) {
     char buf[64];

@@ -106,7 +106,10 @@ void buildShelfTable(frame::BufferedStepContext& ctx) {
 
         // The new table replaces the old one by a rename once it is complete: a failed
         // save leaves the earlier table in place.
-        if (fs::exists(target, ec)) ctx.log.write("删除已存在的目标文件");
+        if (fs::exists(target, ec)) {
+            ctx.log.write("删除已存在的目标文件");
+            edt::allowReplacing(target);
+        }
         if (!fs::is_directory(target.parent_path(), ec)) {
             fs::create_directories(target.parent_path());
             ctx.log.write("创建目标文件夹：" + frame::displayPath(target.parent_path()));

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "sheet/replace_file.h"
+
 namespace tandorel::test {
 
 FileSizeLimit::FileSizeLimit(size_t bytes) {
@@ -16,6 +18,14 @@ FileSizeLimit::FileSizeLimit(size_t bytes) {
 FileSizeLimit::~FileSizeLimit() {
     setrlimit(RLIMIT_FSIZE, &m_saved);
     std::signal(SIGXFSZ, m_savedHandler);
+}
+
+WindowsReplaceRules::WindowsReplaceRules() {
+    sheet::refuseReplacingReadOnly(true);
+}
+
+WindowsReplaceRules::~WindowsReplaceRules() {
+    sheet::refuseReplacingReadOnly(false);
 }
 
 }  // namespace tandorel::test
