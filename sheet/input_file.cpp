@@ -3,6 +3,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "sheet/error_text.h"
 #include "sheet/io.h"
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 InputFile::InputFile(const fs::path& file, size_t maxBytes) {
     std::error_code ec;
     uintmax_t size = fs::file_size(file, ec);
-    if (ec) throw FileError(file, "无法读取文件：" + ec.message());
+    if (ec) throw FileError(file, "无法读取文件：" + errorText(ec));
     if (size > maxBytes) throw FileError(file, "文件过大");
     m_size = static_cast<size_t>(size);
 #ifdef TANDOREL_HAVE_MMAN
@@ -31,8 +32,8 @@ InputFile::InputFile(const fs::path& file, size_t maxBytes) {
         // Anonymous memory filled by read(), not a mapping of the file itself: a file that
         // another program shortens while we read it (or a removed USB stick) must end in a
         // clear error, where a file mapping would kill the process with SIGBUS.
-        void* p = ::mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                         -1, 0);
+        void* p =
+            ::mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) {
             ::close(fd);
             throw FileError(file, "内存不足，无法读取文件");

@@ -5,6 +5,7 @@
 
 #include "frame/fs_util.h"
 #include "frame/run_log.h"
+#include "sheet/error_text.h"
 #include "sheet/io.h"
 #include "sheet/text_util.h"
 
@@ -58,8 +59,8 @@ bool requireStoreFolder(frame::EdtStepContext& ctx) {
 std::string FailureInfo::fullText() const {
     std::string where;
     if (source != frame::kAppTitle) where = source;
-    if (number != 0) where += (where.empty() ? "" : "，") + std::string("错误代码：") +
-                              std::to_string(number);
+    if (number != 0)
+        where += (where.empty() ? "" : "，") + std::string("错误代码：") + std::to_string(number);
     return where.empty() ? description : description + "（" + where + "）";
 }
 
@@ -71,11 +72,11 @@ FailureInfo describeFailure(const std::exception& e) {
         info.number = fe->systemCode();
         if (!fe->file().empty()) info.source = frame::displayPath(fe->file());
     } else if (auto* fse = dynamic_cast<const fs::filesystem_error*>(&e)) {
-        info.description = fse->code().message();
+        info.description = sheet::errorText(fse->code());
         info.number = fse->code().value();
         if (!fse->path1().empty()) info.source = frame::displayPath(fse->path1());
     } else if (auto* se = dynamic_cast<const std::system_error*>(&e)) {
-        info.description = se->code().message();
+        info.description = sheet::errorText(se->code());
         info.number = se->code().value();
     } else {
         info.description = e.what();

@@ -1,9 +1,12 @@
 // The headless runner, run as the separate program it is.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -12,7 +15,9 @@
 
 #include "support/python.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace tandorel::test {
 namespace {
@@ -24,6 +29,25 @@ struct CliRun {
     std::string out, err;
 };
 
+#ifdef _WIN32
+// Under Wine the tool is started as a Linux command through the checkers' helper.
+std::string shellQuoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+CliRun cli(std::vector<std::string> args) {
+    TempDir d;
+    const fs::path errFile = d / "stderr.txt";
+    std::string cmd = shellQuoted(TANDOREL_CLI);
+    for (const auto& a : args) cmd += " " + shellQuoted(a);
+    const std::u8string errName = errFile.u8string();
+    cmd += " 2>" + shellQuoted(std::string(errName.begin(), errName.end()));
+    const PyResult run = runCommand(cmd);
+    return {run.exitCode, run.out, fileBytes(errFile)};
+}
+#else
 std::string drain(int fd) {
     std::string s;
     char buf[4096];
@@ -61,6 +85,7 @@ CliRun cli(std::vector<std::string> args) {
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
+#endif
 
 std::vector<std::string> logLines(const std::string& out) {
     std::vector<std::string> lines;
