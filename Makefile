@@ -54,10 +54,12 @@ windows: bootstrap $(WIN_PREFIX)/.unpacked
 	    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
 	cmake --build build/windows -j $(JOBS)
 
-# Every test program as .exe under Wine (the window on Xvfb), the checkers on the Linux side.
+# Every test program as .exe under Wine (the window on Xvfb), the checkers on the Linux side;
+# WINDOWS_TESTS (a ctest regular expression over the program names) picks some.
+WINDOWS_TESTS ?= .
 windows-test: windows
 	cd build/windows && xvfb-run -a -s "-screen 0 1280x1024x24" \
-	    ctest --output-on-failure -j $(JOBS)
+	    ctest --output-on-failure -j $(JOBS) -R '$(WINDOWS_TESTS)'
 
 windows-installer: windows
 	cmake --build build/windows --target windows-dist

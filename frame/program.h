@@ -9,8 +9,8 @@
 
 namespace tandorel::frame {
 
-// The command line, argv[0] first, as UTF-8; on Windows also makes the console show
-// the UTF-8 text the program prints.
+// The command line, argv[0] first, as UTF-8. On Windows also makes the console show the
+// UTF-8 text the program prints, and standard output and error write bytes unchanged.
 std::vector<std::string> utf8Arguments(int argc, char** argv);
 
 // The executable file of this process; empty when the system does not say.

@@ -6,6 +6,11 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
 #include "frame/program.h"
 
 namespace tandorel::frame {
@@ -59,6 +64,10 @@ void appendQuoted(std::wstring& line, const std::wstring& arg) {
 
 std::vector<std::string> utf8Arguments(int argc, char** argv) {
     SetConsoleOutputCP(CP_UTF8);
+    // The bytes printed are the bytes written, as elsewhere: text mode would put a CR
+    // before every LF, doubling the CR of the texts that already end lines with CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     int n = 0;
     wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &n);
     if (!wargv) return std::vector<std::string>(argv, argv + argc);

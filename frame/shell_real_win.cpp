@@ -134,6 +134,12 @@ void RealShell::selectFile(const fs::path& file) {
 }
 
 void RealShell::openUrl(const std::string& url) {
+    // ShellExecute runs programs and opens files as readily as addresses: only web
+    // addresses go to the browser.
+    std::string scheme = url.substr(0, url.find(':'));
+    for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (url.find(':') == std::string::npos || (scheme != "http" && scheme != "https"))
+        throw PortError("不是网页地址：" + url);
     shellOpen(wide(url));
 }
 

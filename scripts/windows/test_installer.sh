@@ -11,6 +11,9 @@ export WINEPREFIX=${WINEPREFIX:-$repo/build/wineprefix}
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64 LC_ALL=C.UTF-8
 unset WINEPATH WINEQT_PLUGIN_PATH
 bash "$repo/scripts/windows/wine_prefix.sh"
+# One Wine server for the prefix, kept for a minute after its last program: starting it with
+# every program would cost seconds each time.
+wineserver -p60 2>/dev/null || true
 
 app="Tandorel盘点工具"
 dir="$WINEPREFIX/drive_c/Program Files/$app"

@@ -27,6 +27,9 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 # Wine reads Unix arguments and file names in the locale's encoding: UTF-8 always.
 export LC_ALL=C.UTF-8
 bash "$repo/scripts/windows/wine_prefix.sh"
+# One Wine server for the prefix, kept for a minute after its last program: starting it with
+# every program would cost seconds each time.
+wineserver -p60 2>/dev/null || true
 
 # The DLLs of the prefix and Qt's plugins, without copying them beside every program.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }

@@ -16,6 +16,8 @@ namespace std {
 using ::tandorel_host_system;
 }
 
+#undef popen
+#undef pclose
 #define popen(command, mode) tandorel_host_popen(command, mode)
 #define pclose(stream) tandorel_host_pclose(stream)
 // std::system(...) and system(...) alike.
