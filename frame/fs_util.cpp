@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "sheet/error_text.h"
 #include "sheet/io.h"
 #include "sheet/text_util.h"
@@ -137,7 +141,14 @@ bool createFolder(const fs::path& folder) {
 
 void copyFile(const fs::path& from, const fs::path& to) {
     std::error_code ec;
+#ifdef _WIN32
+    // mingw-w64's std::filesystem::copy_file refuses an existing target even when told to
+    // replace it; the system's own copy replaces it.
+    if (!CopyFileW(from.c_str(), to.c_str(), FALSE))
+        ec.assign(static_cast<int>(GetLastError()), std::system_category());
+#else
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+#endif
     if (ec) throw sheet::FileError(to, "无法复制文件：" + sheet::errorText(ec), ec.value());
 }
 

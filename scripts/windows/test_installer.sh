@@ -31,7 +31,9 @@ for f in tandorel.exe tandorel-cli.exe tandorel-sheet-pdf.exe 卸载.exe Qt6Core
 done
 for link in "$desktop" "$menu/$app.lnk"; do
     [ -f "$link" ] || fail "no shortcut $link"
-    lnkinfo "$link" | grep -q 'tandorel\.exe' || fail "$link does not lead to tandorel.exe"
+    info=$(lnkinfo "$link")
+    grep -q 'Working directory.*Program Files.Tandorel盘点工具$' <<<"$info" &&
+        grep -q 'Local path.*tandorel\.exe$' <<<"$info" || fail "$link does not lead to tandorel.exe"
 done
 echo "test_installer: installed $(find "$dir" -type f | wc -l) files, shortcuts on the desktop and in the Start menu"
 

@@ -204,7 +204,7 @@ protected:
 TEST_F(CliStepOne, AnswersQuestionsInOrderAndPrintsTheBoxes) {
     CliRun r = step1({"--store", "松林店", "--answer", "no"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(fs::is_directory(drive / "松林店 2024-05-03 盘点" / "系统导出" / "预盘单"));
+    EXPECT_TRUE(fs::is_directory(drive / u8"松林店 2024-05-03 盘点" / u8"系统导出" / u8"预盘单"));
     EXPECT_NE(r.out.find("box question yes-no \"创建快捷方式\"\n"
                          "  文件夹创建成功！是否在桌面创建快捷方式？\n"
                          "answer: no\n"),
