@@ -4,8 +4,8 @@ JOBS ?= $(shell nproc)
 DRIVE_D ?= $(HOME)/TandorelD
 CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DTANDOREL_WERROR=ON
 
-.PHONY: run test bootstrap build build-asan build-fuzz fuzz windows-check windows windows-test \
-	windows-installer bench format clean
+.PHONY: run test test-tsan bootstrap build build-asan build-fuzz fuzz windows-check windows \
+	windows-test windows-installer bench format clean
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -72,6 +72,14 @@ test: build build-asan
 	$(MAKE) fuzz
 	cd build/asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	cd build/release && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The window layer, its worker threads and the Qt-layer tests under ThreadSanitizer. Qt is
+# not instrumented: tests/tsan.supp ignores what Qt's own code does, nothing of ours.
+test-tsan: bootstrap
+	cmake -S . -B build/tsan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DTANDOREL_TSAN=ON -DTANDOREL_BENCH=OFF
+	cmake --build build/tsan -j $(JOBS) --target test_app
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+	    QT_QPA_PLATFORM=offscreen build/tsan/tests/test_app
 
 bench: build
 	@bash scripts/run_benchmarks.sh build/release

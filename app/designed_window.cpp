@@ -4,7 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 
 #include "app/qt_dialogs.h"
@@ -37,8 +37,14 @@ QWidget* makeControl(const ControlDesign& c, QWidget* parent) {
         }
         case ControlKind::TextBox:
             return new QLineEdit(text, parent);
-        case ControlKind::ListBox:
-            return new QListWidget(parent);
+        case ControlKind::ListBox: {
+            // A list box of plain one-line texts; its owner gives it its model.
+            auto* list = new QListView(parent);
+            list->setUniformItemSizes(true);
+            list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            list->setSelectionMode(QAbstractItemView::SingleSelection);
+            return list;
+        }
     }
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include "app/gui_ports.h"
 #include "app/help_window.h"
 #include "app/launcher.h"
 #include "app/qt_dialogs.h"
@@ -35,18 +36,25 @@ int main(int argc, char** argv) {
         options.isSet(driveD) ? frame::pathFromUtf8(options.value(driveD).toStdString())
                               : frame::defaultDriveD();
 
-    app::QtDialogs dialogs;
+    // Steps run on worker threads; boxes, the shell and the printer are reached on this one.
+    app::QtDialogs qtDialogs;
+    app::GuiThreadDialogs dialogs(qtDialogs);
     frame::SystemClock clock;
-    frame::RealShell shell;
-    app::QtPrinter printer({}, app::askSaveAsPdf);
+    frame::RealShell realShell;
+    app::GuiThreadShell shell(realShell);
+    app::QtPrinter qtPrinter({}, app::askSaveAsPdf);
+    app::GuiThreadPrinter printer(qtPrinter);
     frame::Session session(dialogs, clock, shell, printer, driveRoot);
 
     app::WindowManager windows(session);
-    auto* launcher = new app::Launcher(
-        [&windows](frame::WindowKind kind) { windows.show(kind); },
-        [&session] { app::showHelpWindow(session.dialogs(), session.printer()); });
-    launcher->setAttribute(Qt::WA_DeleteOnClose);
-    launcher->show();
+    windows.setLauncherFactory([&windows, &session] {
+        auto* launcher = new app::Launcher(
+            [&windows](frame::WindowKind kind) { windows.show(kind); },
+            [&session] { app::showHelpWindow(session.dialogs(), session.printer()); });
+        launcher->setAttribute(Qt::WA_DeleteOnClose);
+        return launcher;
+    });
+    windows.showLauncher();
 
     const int result = QApplication::exec();
     // Windows closed last are still waiting for their deferred deletion; they use the session.

@@ -7,6 +7,17 @@
 
 namespace tandorel::app {
 
+namespace {
+
+void bringToFront(QWidget* w) {
+    if (w->isMinimized()) w->showNormal();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+}  // namespace
+
 std::unique_ptr<frame::ToolWindow> makeWindowModel(frame::WindowKind kind,
                                                    frame::Session& session) {
     switch (kind) {
@@ -31,6 +42,7 @@ ToolWindowWidget* WindowManager::show(frame::WindowKind kind) {
     QPointer<ToolWindowWidget>& slot = m_windows[static_cast<size_t>(kind)];
     if (slot.isNull()) {
         slot = new ToolWindowWidget(makeWindowModel(kind, m_session));
+        if (m_makeLauncher) slot->setLauncherOpener([this] { showLauncher(); });
         connect(slot.data(), &ToolWindowWidget::closed, this, [this](ToolWindowWidget* w) {
             for (QPointer<ToolWindowWidget>& s : m_windows) {
                 if (s == w) s.clear();
@@ -38,10 +50,17 @@ ToolWindowWidget* WindowManager::show(frame::WindowKind kind) {
         });
     }
     ToolWindowWidget* w = slot.data();
-    if (w->isMinimized()) w->showNormal();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    bringToFront(w);
+    return w;
+}
+
+QWidget* WindowManager::showLauncher() {
+    if (m_launcher.isNull()) {
+        if (!m_makeLauncher) return nullptr;
+        m_launcher = m_makeLauncher();
+    }
+    QWidget* w = m_launcher.data();
+    bringToFront(w);
     return w;
 }
 

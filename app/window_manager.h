@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "app/tool_window_widget.h"
@@ -24,12 +25,19 @@ public:
     ~WindowManager() override;
 
     ToolWindowWidget* show(frame::WindowKind kind);
+    // The launcher, built by `make` (which must give a widget that deletes itself on
+    // close); tool windows opened after this offer to show it again.
+    void setLauncherFactory(std::function<QWidget*()> make) { m_makeLauncher = std::move(make); }
+    // Shows the launcher, building it afresh when it was closed.
+    QWidget* showLauncher();
     // The open window of that kind, or nullptr.
     ToolWindowWidget* window(frame::WindowKind kind) const;
 
 private:
     frame::Session& m_session;
     std::array<QPointer<ToolWindowWidget>, 4> m_windows;
+    std::function<QWidget*()> m_makeLauncher;
+    QPointer<QWidget> m_launcher;
 };
 
 }  // namespace tandorel::app

@@ -27,7 +27,6 @@ ArchiveWindow::ArchiveWindow(frame::Session& session)
       m_log(session.clock()),
       m_context{baseContext(), m_log} {
     selector().log = [this](frame::SelectorLogLevel, std::string_view text) { m_log.write(text); };
-    m_log.processEvents = [this] { letEventsRun(); };
     setResumeAction([this] { return frame::resumeArchive(m_context); });
     bindArchiveSteps(*this);
 }

@@ -69,6 +69,7 @@ StepEnd exportCodes(frame::ArchiveStepContext& ctx, const ArchiveFolder& folder,
     size_t number = 0;
     for (const fs::path& file : files) {
         const std::string name = frame::pathToUtf8(file.filename());
+        ctx.progress(label, number, files.size());
         ctx.log.write("正在处理文件 (" + std::to_string(++number) + ")：" + name);
         try {
             const std::unique_ptr<sheet::Workbook> book = sheet::openWorkbook(file);

@@ -18,7 +18,9 @@ void readFolder(frame::ArchiveStepContext& ctx, const fs::path& folder, ShelfAss
     std::error_code ec;
     // A missing folder adds nothing; the table then has its header only.
     if (!fs::is_directory(folder, ec)) return;
-    for (const fs::path& file : frame::listFolder(folder, frame::EntryKind::Files, "*.xls")) {
+    const std::vector<fs::path> files = frame::listFolder(folder, frame::EntryKind::Files, "*.xls");
+    for (size_t done = 0; const fs::path& file : files) {
+        ctx.progress("预盘单", done++, files.size());
         const std::string name = frame::pathToUtf8(file.filename());
         const std::string shelf = shelfNameOf(name);
         ctx.log.write("处理文件：" + name + " -> 货架：" + shelf);

@@ -156,7 +156,7 @@ def main():
                                                   '' if budget is None else str(wall < budget)))
             if budget is not None:
                 print('ROW\tarchive step %s, whole process (%d items)\twall %.3f s (cpu %.3f s)'
-                      '\t-\t-\t< %.0f s\t%s' % (step, args.items, wall, cpu, budget,
+                      '\t-\t-\twall < %.0f s\t%s' % (step, args.items, wall, cpu, budget,
                                                'yes' if wall < budget else 'NO'))
             lines = out.splitlines()
             print('  %s (%d lines printed)' % (lines[-3].strip(), len(lines)))

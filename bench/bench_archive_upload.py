@@ -126,7 +126,7 @@ def main():
             cpu = statistics.median(r[1] for r in runs)
             print('%-6s %12.3f %12.3f %10.1f %8s' % (step, wall, cpu, 1.0, wall < 1.0))
             print('ROW\tarchive step %s, whole process (%d items)\twall %.3f s (cpu %.3f s)'
-                  '\t-\t-\t< 1 s\t%s' % (step, args.items, wall, cpu,
+                  '\t-\t-\twall < 1 s\t%s' % (step, args.items, wall, cpu,
                                           'yes' if wall < 1.0 else 'NO'))
     finally:
         shutil.rmtree(tmp, ignore_errors=True)

@@ -92,7 +92,7 @@ def run(cmd, env):
 def report(name, wall, cpu, target):
     print('%-40s wall %6.3f s  cpu %6.3f s  target < %.1f s  %s'
           % (name, wall, cpu, target, 'met' if wall < target else 'NOT met'))
-    print('ROW\t%s\twall %.3f s (cpu %.3f s)\t-\t-\t< %.0f s\t%s'
+    print('ROW\t%s\twall %.3f s (cpu %.3f s)\t-\t-\twall < %.0f s\t%s'
           % (name, wall, cpu, target, 'yes' if wall < target else 'NO'))
 
 

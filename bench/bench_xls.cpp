@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 using namespace tandorel;
 
 constexpr int kRows = 60000;
+// Every figure is the best of this many runs, ours and the reference alike.
+constexpr int kRuns = 3;
 
 // Heap accounting for the peak-memory figure.
 std::atomic<size_t> g_heapNow{0}, g_heapPeak{0};
@@ -90,7 +92,7 @@ void BM_ReadFileBytes(benchmark::State& state) {
     timed(state, g_bytesRead, [&] { benchmark::DoNotOptimize(readBytes(f)); });
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(f)));
 }
-BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 void BM_XlsRead(benchmark::State& state) {
     const fs::path& f = benchFile();
@@ -100,7 +102,7 @@ void BM_XlsRead(benchmark::State& state) {
         state, g_ourRead, [&] { book = sheet::openWorkbook(f); }, [&] { book.reset(); });
     state.SetItemsProcessed(state.iterations() * kRows * 9);
 }
-BENCHMARK(BM_XlsRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsRead)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 // Like for like with xlwt's side: the rows are built and the file is saved.
 void BM_XlsWrite(benchmark::State& state) {
@@ -111,7 +113,29 @@ void BM_XlsWrite(benchmark::State& state) {
     std::error_code ec;
     fs::remove(out, ec);
 }
-BENCHMARK(BM_XlsWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsWrite)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+
+// One summary row: figure, ours, reference, ratio, target, met.
+void row(const std::string& figure, const std::string& ours, const std::string& reference,
+         const std::string& ratio, const char* target, bool met) {
+    std::printf("ROW\t%s\t%s\t%s\t%s\t%s\t%s\n", figure.c_str(), ours.c_str(), reference.c_str(),
+                ratio.c_str(), target, met ? "yes" : "NO");
+}
+
+std::string format(const char* pattern, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, pattern, v);
+    return buf;
+}
+std::string ms(double seconds) {
+    return format("%.1f ms", seconds * 1e3);
+}
+std::string mb(double bytes) {
+    return format("%.1f MB", bytes / 1e6);
+}
+std::string times(double ratio) {
+    return format("%.2fx", ratio);
+}
 
 double python(const std::string& args) {
     std::string cmd = "/usr/bin/python3 " + std::string(TANDOREL_SOURCE_DIR) +
@@ -134,25 +158,30 @@ void reportComparison() {
 
     std::printf("\n.xls, %d rows x 9 columns, file %.1f MB\n", kRows, size / 1e6);
     if (g_ourRead > 1e8) return;  // the benchmarks were filtered out
-    if (g_bytesRead < 1e8)
-        std::printf(
-            "  read:  ours %.1f ms, bytes only %.2f ms  -> %.1fx the byte read (target <= 10x)\n",
-            g_ourRead * 1e3, g_bytesRead * 1e3, g_ourRead / g_bytesRead);
-    std::printf("  peak heap while reading %.1f MB -> %.2fx the file size (target <= 5x)\n",
-                peak / 1e6, peak / size);
-    double xlrd = python("read " + f.string() + " 3");
+    // Every target as a summary row, judged on the unrounded figures (best processor time
+    // of the same number of runs on both sides).
+    if (g_bytesRead < 1e8) {
+        const double ratio = g_ourRead / g_bytesRead;
+        row(".xls read against reading the bytes", ms(g_ourRead), "bytes " + ms(g_bytesRead),
+            times(ratio), "<= 10x", ratio <= 10);
+    }
+    row(".xls read, peak heap", mb(peak), "file " + mb(size), times(peak / size), "<= 5x",
+        peak / size <= 5);
+    const double xlrd = python("read " + f.string() + " " + std::to_string(kRuns));
     if (xlrd > 0)
-        std::printf("  read:  xlrd %.0f ms -> ours is %.0fx faster (target >= 30x)\n", xlrd * 1e3,
-                    xlrd / g_ourRead);
+        row(".xls read against xlrd (cpu)", ms(g_ourRead), "xlrd " + ms(xlrd),
+            times(xlrd / g_ourRead), ">= 30x", xlrd / g_ourRead >= 30);
     else
-        std::printf("  read:  xlrd not available\n");
+        row(".xls read against xlrd (cpu)", ms(g_ourRead), "xlrd failed", "-", ">= 30x", false);
     fs::path xlwtFile = fs::temp_directory_path() / "tandorel-bench-xlwt.xls";
-    double xlwt = python("write " + xlwtFile.string() + " " + std::to_string(kRows));
+    const double xlwt = python("write " + xlwtFile.string() + " " + std::to_string(kRows) + " " +
+                               std::to_string(kRuns));
     if (xlwt > 0 && g_ourWrite < 1e8)
-        std::printf("  write: ours %.1f ms, xlwt %.0f ms -> ours is %.0fx faster (target >= 20x)\n",
-                    g_ourWrite * 1e3, xlwt * 1e3, xlwt / g_ourWrite);
+        row(".xls write, build + save (60000 rows x 9) (cpu)", ms(g_ourWrite), "xlwt " + ms(xlwt),
+            times(xlwt / g_ourWrite), ">= 20x", xlwt / g_ourWrite >= 20);
     else
-        std::printf("  write: xlwt not available\n");
+        row(".xls write, build + save (60000 rows x 9) (cpu)", ms(g_ourWrite), "xlwt failed", "-",
+            ">= 20x", false);
     std::error_code ec;
     fs::remove(xlwtFile, ec);
 }

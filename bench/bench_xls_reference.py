@@ -1,5 +1,5 @@
 """The independent side of bench_xls: the same 60,000 x 9 sheet written with xlwt, and a
-file read with xlrd. Prints the best processor time in seconds."""
+file read with xlrd. Prints the best processor time of the runs asked for, in seconds."""
 import sys
 import time
 
@@ -19,16 +19,20 @@ def row_values(r):
     ]
 
 
-def write(path, rows):
+def write(path, rows, repeats):
     import xlwt
-    start = time.process_time()
-    wb = xlwt.Workbook(encoding='utf-8')
-    ws = wb.add_sheet('数据')
-    for r in range(rows):
-        for c, v in enumerate(row_values(r)):
-            ws.write(r, c, v)
-    wb.save(path)
-    return time.process_time() - start
+    best = None
+    for _ in range(repeats):
+        start = time.process_time()
+        wb = xlwt.Workbook(encoding='utf-8')
+        ws = wb.add_sheet('数据')
+        for r in range(rows):
+            for c, v in enumerate(row_values(r)):
+                ws.write(r, c, v)
+        wb.save(path)
+        t = time.process_time() - start
+        best = t if best is None else min(best, t)
+    return best
 
 
 def read(path, repeats):
@@ -44,6 +48,6 @@ def read(path, repeats):
 
 if __name__ == '__main__':
     if sys.argv[1] == 'write':
-        print('%.6f' % write(sys.argv[2], int(sys.argv[3])))
+        print('%.6f' % write(sys.argv[2], int(sys.argv[3]), int(sys.argv[4])))
     else:
         print('%.6f' % read(sys.argv[2], int(sys.argv[3])))

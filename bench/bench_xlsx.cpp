@@ -340,23 +340,42 @@ void BM_ReadPeakMemory(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_ReadOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The same number of runs on every side: a figure is their mean.
+constexpr int kRuns = 3;
+BENCHMARK(BM_ReadOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 BENCHMARK(BM_ReadOpenpyxlReadOnly)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
+    ->Iterations(kRuns)
     ->UseManualTime();
-BENCHMARK(BM_WriteOurs)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WritePlainLibxlsxwriter)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WriteOpenpyxlWriteOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_WriteOurs)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
+BENCHMARK(BM_WritePlainLibxlsxwriter)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kRuns);
+BENCHMARK(BM_WriteOpenpyxlWriteOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kRuns)
+    ->UseManualTime();
 BENCHMARK(BM_ReadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void printRatio(const char* what, const char* slow, const char* fast, double target) {
+// One summary row per target: the processor-time ratio of the reference to ours, judged
+// unrounded (wall time beside it); a side that did not run is a failed row.
+void ratioRow(const char* what, const char* slow, const char* fast, double target) {
     auto a = g_seconds.find(slow), b = g_seconds.find(fast);
-    if (a == g_seconds.end() || b == g_seconds.end()) return;
-    std::printf("%-48s %7.2fx %7.2fx   (target >= %.0fx)\n", what, a->second.wall / b->second.wall,
-                a->second.cpu / b->second.cpu, target);
+    if (a == g_seconds.end() || b == g_seconds.end()) {
+        std::printf("ROW\t%s\tfailed: %s did not run\t-\t-\t>= %.0fx (cpu)\tNO\n", what,
+                    a == g_seconds.end() ? slow : fast, target);
+        return;
+    }
+    const double ratio = a->second.cpu / b->second.cpu;
+    std::printf(
+        "ROW\t%s\tcpu %.3f s (wall %.3f s)\t%s cpu %.3f s (wall %.3f s)\t%.2fx\t>= %.0fx "
+        "(cpu)\t%s\n",
+        what, b->second.cpu, b->second.wall, slow, a->second.cpu, a->second.wall, ratio, target,
+        ratio >= target ? "yes" : "NO");
 }
 
 }  // namespace
@@ -370,23 +389,25 @@ int main(int argc, char** argv) {
     std::printf(
         "\n%d rows x %d columns; files: %.1f MiB with inline texts, %.1f MiB with shared strings\n",
         kRows, kCols, g_inputs[0].mib, g_inputs[1].mib);
-    std::printf("%-48s %8s %8s\n", "ratio", "wall", "cpu");
-    printRatio("read inline: openpyxl read_only / ours", "read openpyxl inline", "read ours inline",
-               10);
-    printRatio("read shared: openpyxl read_only / ours", "read openpyxl shared", "read ours shared",
-               10);
-    printRatio("write: openpyxl write_only / ours", "write openpyxl", "write ours", 10);
-    printRatio("write: libxlsxwriter (constant_memory) / ours",
-               "write libxlsxwriter constant_memory", "write ours", 1);
-    printRatio("write: libxlsxwriter (normal) / ours", "write libxlsxwriter normal", "write ours",
-               1);
+    ratioRow(".xlsx read inline strings, openpyxl read_only / ours", "read openpyxl inline",
+             "read ours inline", 10);
+    ratioRow(".xlsx read shared strings, openpyxl read_only / ours", "read openpyxl shared",
+             "read ours shared", 10);
+    ratioRow(".xlsx write, openpyxl write_only / ours", "write openpyxl", "write ours", 10);
+    ratioRow(".xlsx write, libxlsxwriter (constant_memory) / ours",
+             "write libxlsxwriter constant_memory", "write ours", 1);
+    ratioRow(".xlsx write, libxlsxwriter (normal) / ours", "write libxlsxwriter normal",
+             "write ours", 1);
     for (int kind = 0; kind < 2; ++kind) {
         const Input& in = g_inputs[kind];
         if (in.peakMiB > 0)
             std::printf(
-                "read %s: peak memory / file size %*s %7.2fx           (target <= 5x; %.1f MiB "
-                "peak, %.1f MiB for a tiny file)\n",
-                kInputNames[kind], 14, "", in.peakMiB / in.mib, in.peakMiB, g_baseMiB);
+                "ROW\t.xlsx read %s, peak memory\t%.1f MiB\tfile %.1f MiB\t%.2fx\t<= 5x\t%s\n",
+                kInputNames[kind], in.peakMiB, in.mib, in.peakMiB / in.mib,
+                in.peakMiB / in.mib <= 5 ? "yes" : "NO");
+        else
+            std::printf("ROW\t.xlsx read %s, peak memory\tfailed: not measured\t-\t-\t<= 5x\tNO\n",
+                        kInputNames[kind]);
     }
     std::error_code ec;
     fs::remove_all(workDir(), ec);

@@ -63,6 +63,22 @@ def prepare(store):
         diff = (n % 7) - 3 if n % 3 == 0 else 0
         rows.append([n + 1, "类别%d" % (n % 30), code(n), "商品%05d号" % n, 10, 10 + diff, diff])
     save(os.path.join(store, "系统导出", "盘点差异0928132454.xls"), rows)
+    return rows
+
+
+def with_row_heights_and_merge_below(path, rows):
+    """The same report as 星锐 writes it with a height on every row and one merged cell
+    (O:P) below the data: row deletion must not then fall back to row by row."""
+    wb = xlwt.Workbook(encoding="utf-8")
+    ws = wb.add_sheet("Sheet1")
+    for r, row in enumerate(rows):
+        for c, v in enumerate(row):
+            if v is not None:
+                ws.write(r, c, v)
+        ws.row(r).height_mismatch = True
+        ws.row(r).height = 20 * 15
+    ws.write_merge(len(rows) + 1, len(rows) + 1, 14, 15, "备注")
+    wb.save(path)
 
 
 def run(cli, drive, args):
@@ -86,16 +102,25 @@ def main():
         store = os.path.join(drive, "%s 2024-05-03 盘点" % STORE)
         for sub in ("系统导出/预盘单", "系统导出/库存盘点单", "处理结果/预盘单仓库总和"):
             os.makedirs(os.path.join(store, sub))
-        prepare(store)
-        for step in ("2", "3", "4"):
-            runs = [run(cli, drive, [step]) for _ in range(rounds)]
+        report = prepare(store)
+
+        def heights_and_merge():
+            with_row_heights_and_merge_below(
+                os.path.join(store, "系统导出", "盘点差异0928132454.xls"), report)
+
+        cases = [("2", "2", None), ("3", "3", None), ("4", "4", None),
+                 ("4 (row heights, merge below)", "4", heights_and_merge)]
+        for step, button, before in cases:
+            if before:
+                before()
+            runs = [run(cli, drive, [button]) for _ in range(rounds)]
             wall = [w for w, _ in runs]
             cpu = [c for _, c in runs]
             print("step %s: wall median %.3f s (min %.3f, max %.3f), CPU median %.3f s, "
                   "%d runs (target < 1 s)" % (step, statistics.median(wall), min(wall), max(wall),
                                             statistics.median(cpu), rounds))
             print("ROW\t星锐 step %s, whole process (%d items)\twall %.3f s (cpu %.3f s)"
-                  "\t-\t-\t< 1 s\t%s" % (step, ITEMS, statistics.median(wall), statistics.median(cpu),
+                  "\t-\t-\twall < 1 s\t%s" % (step, ITEMS, statistics.median(wall), statistics.median(cpu),
                                           "yes" if statistics.median(wall) < 1.0 else "NO"))
 
 

@@ -78,21 +78,21 @@ def readers(cli, work, rows, runs):
     shape = '%d rows x 9, codes distinct' % rows
 
     ours = best([cli, 'sheet', 'stat', xls], runs)
-    ref = best([PY, '-c', XLRD, xls], max(1, runs // 2))
+    ref = best([PY, '-c', XLRD, xls], runs)
     print('.xls %s, %.1f MB: ours cpu %.3f s wall %.3f s; xlrd cpu %.3f s wall %.3f s'
           % (shape, size / 1e6, ours[1], ours[0], ref[1], ref[0]))
     row('.xls read, whole process (%s)' % shape, '%.3f s' % ours[1], 'xlrd %.3f s' % ref[1],
-        '%.1fx' % (ref[1] / ours[1]), '>= 20x', ref[1] / ours[1] >= 20)
+        '%.2fx' % (ref[1] / ours[1]), '>= 20x (cpu)', ref[1] / ours[1] >= 20)
     peak = min(peak_kb([cli, 'sheet', 'stat', xls]) for _ in range(3)) * 1024
     row('.xls read, peak memory (file %.1f MB)' % (size / 1e6), '%.1f MB' % (peak / 1e6),
         'file %.1f MB' % (size / 1e6), '%.2fx' % (peak / size), '<= 2.5x', peak / size <= 2.5)
 
     ours = best([cli, 'sheet', 'stat', xlsx], runs)
-    ref = best([PY, '-c', OPENPYXL, xlsx], 1)
+    ref = best([PY, '-c', OPENPYXL, xlsx], runs)
     print('.xlsx %s, %.1f MB: ours cpu %.3f s wall %.3f s; openpyxl cpu %.3f s wall %.3f s'
           % (shape, os.path.getsize(xlsx) / 1e6, ours[1], ours[0], ref[1], ref[0]))
     row('.xlsx read, whole process (%s)' % shape, '%.3f s' % ours[1],
-        'openpyxl read-only %.3f s' % ref[1], '%.1fx' % (ref[1] / ours[1]), '>= 15x',
+        'openpyxl read-only %.3f s' % ref[1], '%.2fx' % (ref[1] / ours[1]), '>= 15x (cpu)',
         ref[1] / ours[1] >= 15)
 
 
@@ -111,7 +111,7 @@ def startup(cli, runs):
     cpu = sorted(r[1] for r in results)[len(results) // 2]
     # Best wall time: the start-up a user waits for on an idle machine.
     row('process start (tandorel-cli, no command)', 'wall %.1f ms (cpu %.1f ms)' %
-        (wall * 1e3, cpu * 1e3), '-', '-', '< 5 ms', wall < 0.005)
+        (wall * 1e3, cpu * 1e3), '-', '-', 'wall < 5 ms', wall < 0.005)
 
 
 COUNT_HEADER = ['序号', '位置', '货号', '品名', '规格', '单位', '系统库存', '初盘数量', '零售价', '备注']
@@ -149,10 +149,10 @@ def shelf_table(cli, work, items, runs):
     if 'status #FF0000' in out or not os.path.exists(result):
         sys.exit('step 3 did not succeed:\n' + out[-2000:])
     wall, cpu = best(cmd, runs)
-    # Judged by processor time: on a machine shared with other work, wall time measures
-    # the others too. Both are shown.
+    # Like every step row: judged by the wall time a user waits on an idle machine, with the
+    # processor time beside it for a machine shared with other work.
     row('E店通 step 3, whole process (%d items in %d exports)' % (per * files, files),
-        'cpu %.2f s (wall %.2f s)' % (cpu, wall), '-', '-', '<= 1.5 s', cpu <= 1.5)
+        'wall %.3f s (cpu %.3f s)' % (wall, cpu), '-', '-', 'wall <= 1.5 s', wall <= 1.5)
 
 
 def main():

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +30,9 @@ namespace {
 
 // Exit codes (README, "tandorel-cli"): a script running many stores tells from them
 // which run needs a look.
-constexpr int kStepFailed = 1;  // a step ended in an error box (or broke off)
+// A step failed: an error box, a warning box or line that reports a failure, or a count
+// of failed files that is not zero (or the step broke off).
+constexpr int kStepFailed = 1;
 constexpr int kUsage = 2;
 constexpr int kNoAnswer = 3;
 constexpr int kNotWired = 4;
@@ -94,6 +98,28 @@ const char* buttonsName(BoxButtons b) {
     std::exit(code);
 }
 
+// A count of failed items: "失败：5个", "处理失败: 5 个文件".
+const std::regex& failureCount() {
+    static const std::regex count("失败\\s*(?:：|:)\\s*([0-9]+)\\s*个");
+    return count;
+}
+
+// Whether a text counts failed items and the count is not zero.
+bool countsFailures(const std::string& text) {
+    for (std::sregex_iterator it(text.begin(), text.end(), failureCount()), end; it != end; ++it) {
+        const std::string n = (*it)[1].str();
+        if (n.find_first_not_of('0') != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Whether a box reports a failure in its words: 失败 or 出错, other than in a count of none.
+bool reportsFailure(const std::string& text) {
+    if (countsFailures(text)) return true;
+    const std::string rest = std::regex_replace(text, failureCount(), "");
+    return rest.find("失败") != std::string::npos || rest.find("出错") != std::string::npos;
+}
+
 // Boxes go to stdout; questions and input boxes take the --answer list in order and
 // never guess when it runs out.
 class CliDialogs : public Dialogs {
@@ -101,7 +127,12 @@ public:
     explicit CliDialogs(std::deque<std::string> answers) : m_answers(std::move(answers)) {}
 
     BoxAnswer message(const MessageBox& box) override {
-        if (box.icon == BoxIcon::Error) ++m_errorBoxes;
+        // A warning box may report a failure as well as a refusal (a save that failed, a
+        // pack that produced nothing); an information box may count failed files.
+        if (box.icon == BoxIcon::Error ||
+            (box.icon == BoxIcon::Warning && reportsFailure(box.title + "\n" + box.text)) ||
+            countsFailures(box.text))
+            ++m_failureBoxes;
         say(std::string("box ") + iconName(box.icon) + " " + buttonsName(box.buttons) + " \"" +
             (box.title.empty() ? kAppTitle : box.title) + "\"");
         sayIndented(box.text);
@@ -132,7 +163,7 @@ public:
     }
 
     size_t unused() const { return m_answers.size(); }
-    size_t errorBoxes() const { return m_errorBoxes; }
+    size_t failureBoxes() const { return m_failureBoxes; }
 
 private:
     std::string next(const char* what) {
@@ -143,7 +174,7 @@ private:
     }
 
     std::deque<std::string> m_answers;
-    size_t m_errorBoxes = 0;
+    size_t m_failureBoxes = 0;
 };
 
 class CliClock : public Clock {
@@ -292,12 +323,27 @@ int runWindowCommand(int argc, char** argv) {
         buttons.push_back(found);
     }
 
-    window->runLog().onAppended = [](const std::string& line) { say(line); };
+    // Lines that count failed files ("处理完成！成功：0个，失败：5个") tell of a failure
+    // whatever box follows them.
+    size_t failureLines = 0;
+    window->runLog().onAppended = [&failureLines](const std::string& line) {
+        say(line);
+        if (countsFailures(line)) ++failureLines;
+    };
     window->runLog().onCleared = [] { say("(log cleared)"); };
     window->status().onChanged = [](const StatusLabel& s) {
         say("status " + hexColor(s.color()) + ": " + s.text());
     };
-    window->startUp();
+    // What escapes the window's code (a library the system cannot load) ends the run as
+    // a failed step, never as a crash; the window shows it in an error box.
+    auto guarded = [&](const std::string& what, const std::function<void()>& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            stop(kStepFailed, what + " failed: " + e.what());
+        }
+    };
+    guarded("start-up", [&] { window->startUp(); });
     if (o.listButtons) {
         for (const Button& b : window->buttons()) {
             std::string caption = b.caption;
@@ -306,9 +352,13 @@ int runWindowCommand(int argc, char** argv) {
             say("button " + std::to_string(b.step) + " " + b.name + ": " + caption);
         }
     }
-    if (o.store) takeStore(window->selector(), *o.store, o.customStore);
-    if (o.resume && !window->resume())
-        stop(kStepFailed, "--resume: today's folder of the store was not taken up");
+    if (o.store)
+        guarded("--store", [&] { takeStore(window->selector(), *o.store, o.customStore); });
+    if (o.resume) {
+        bool resumed = false;
+        guarded("--resume", [&] { resumed = window->resume(); });
+        if (!resumed) stop(kStepFailed, "--resume: today's folder of the store was not taken up");
+    }
 
     // Every step runs, as a user would go on pressing buttons; the exit code tells the
     // worst that happened.
@@ -317,14 +367,11 @@ int runWindowCommand(int argc, char** argv) {
         // Copies: a step may rewrite captions while it runs.
         std::string name = b->name;
         if (!window->wired(name)) stop(kNotWired, "button \"" + name + "\" has no step yet");
-        const size_t boxesBefore = dialogs.errorBoxes();
+        const size_t boxesBefore = dialogs.failureBoxes();
+        const size_t failuresBefore = failureLines;
         const size_t linesBefore = window->runLog().errorLines();
-        try {
-            window->press(name);
-        } catch (const std::exception& e) {
-            stop(kStepFailed, "step \"" + name + "\" failed: " + e.what());
-        }
-        if (dialogs.errorBoxes() > boxesBefore) {
+        guarded("step \"" + name + "\"", [&] { window->press(name); });
+        if (dialogs.failureBoxes() > boxesBefore || failureLines > failuresBefore) {
             std::fprintf(stderr, "tandorel-cli: step \"%s\" ended in an error\n", name.c_str());
             result = kStepFailed;
         } else if (window->runLog().errorLines() > linesBefore) {
@@ -332,7 +379,7 @@ int runWindowCommand(int argc, char** argv) {
             if (result == 0) result = kStepRefused;
         }
     }
-    window->close();
+    guarded("closing the window", [&] { window->close(); });
     if (dialogs.unused() > 0)
         std::fprintf(stderr, "tandorel-cli: %zu --answer value(s) not used\n", dialogs.unused());
     return result;

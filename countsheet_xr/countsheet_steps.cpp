@@ -153,7 +153,9 @@ void convertCountSheets(frame::BufferedStepContext& ctx) {
         ctx.log.write("开始搜索.xls文件...");
         int converted = 0;
         int failed = 0;
-        for (const fs::path& file : frame::listFolder(source, frame::EntryKind::Files)) {
+        const std::vector<fs::path> files = frame::listFolder(source, frame::EntryKind::Files);
+        for (size_t done = 0; const fs::path& file : files) {
+            ctx.progress("库存盘点单明细", done++, files.size());
             const std::string name = frame::pathToUtf8(file.filename());
             if (!edt::hasXlsExtension(name)) continue;
             if (!startsWith(name, kExportPrefix)) {

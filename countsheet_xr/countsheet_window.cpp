@@ -15,7 +15,6 @@ CountSheetWindow::CountSheetWindow(frame::Session& session)
       m_log(session.clock(), store(), frame::kCountSheetLogFileName),
       m_context{baseContext(), m_log} {
     selector().log = [this](frame::SelectorLogLevel, std::string_view text) { m_log.write(text); };
-    m_log.processEvents = [this] { letEventsRun(); };
     setResumeAction([this] { return frame::resumeBuffered(m_context); });
     bindCountSheetSteps(*this);
 }

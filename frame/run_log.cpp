@@ -69,10 +69,6 @@ void RunLog::clearList() {
     if (onCleared) onCleared();
 }
 
-void RunLog::letEventsRun() {
-    if (processEvents) processEvents();
-}
-
 // ---- E店通 ----
 
 const char* levelName(LogLevel level) {
@@ -204,7 +200,6 @@ void BufferedRunLog::write(std::string_view text) {
     appendToList(line);
     m_buffer += line;
     m_buffer += kCrLf;
-    letEventsRun();
 }
 
 void BufferedRunLog::clear() {
@@ -253,7 +248,6 @@ std::string ArchiveRunLog::header() {
 void ArchiveRunLog::write(std::string_view text) {
     countIfError(text);
     appendToList(stamp(text));
-    letEventsRun();
 }
 
 void ArchiveRunLog::clear() {

@@ -70,14 +70,11 @@ public:
 
     std::function<void(const std::string& line)> onAppended;
     std::function<void()> onCleared;
-    // Lets the window process pending events (repaint, clicks). May be empty.
-    std::function<void()> processEvents;
 
 protected:
     std::string stamp(std::string_view text);  // a line with the clock's time
     void appendToList(const std::string& line);
     void clearList();
-    void letEventsRun();
     void countError() { ++m_errorLines; }
     // The windows without levels mark an error line by its first word.
     void countIfError(std::string_view text) {

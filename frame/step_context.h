@@ -1,6 +1,6 @@
 #pragma once
 // What a step gets: the ports, the drive-D root, the window's recorded store
-// folder, its selector, log and status label, and a way to let the window breathe.
+// folder, its selector, log and status label, and a way to tell how far a long loop is.
 // The recorded store folder lives in the Session, not in the window, so that it
 // survives closing and re-opening the window.
 
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "frame/ports.h"
 #include "frame/run_log.h"
@@ -66,11 +67,14 @@ struct StepContext {
     StoreSelector& selector;
     // The archive window has no status label on screen; its label is never shown.
     StatusLabel& status;
-    std::function<void()> processEvents;  // may be empty
+    // Told how far a long loop is (`done` of `total` things, named by `what`); may be empty.
+    std::function<void(std::string_view what, std::size_t done, std::size_t total)> onProgress;
 
     void setStatus(std::string text, std::uint32_t color) { status.set(std::move(text), color); }
-    void letEventsRun() const {
-        if (processEvents) processEvents();
+    // For a window's progress bar. Cheap, but meant for once per file or per some hundred
+    // rows; a runner without a screen ignores it.
+    void progress(std::string_view what, std::size_t done, std::size_t total) const {
+        if (onProgress) onProgress(what, done, total);
     }
 };
 

@@ -93,6 +93,12 @@ bool ToolWindow::canResume() {
     return folder && std::filesystem::is_directory(*folder, ec);
 }
 
+std::optional<std::filesystem::path> ToolWindow::workingFolder() {
+    if (!store().folderPath.empty()) return store().folderPath;
+    if (m_kind == WindowKind::Archive) return todaysStoreFolder(baseContext());
+    return std::nullopt;
+}
+
 void ToolWindow::close() {
     if (m_closeAction) m_closeAction();
 }
@@ -108,9 +114,17 @@ void ToolWindow::setCaption(std::string_view buttonName, std::string caption) {
 }
 
 StepContext ToolWindow::baseContext() {
-    return StepContext{m_session.dialogs(), m_session.clock(),  m_session.shell(),
-                       m_session.printer(), m_session.driveD(), store(),
-                       m_selector,          m_status,           [this] { letEventsRun(); }};
+    return StepContext{m_session.dialogs(),
+                       m_session.clock(),
+                       m_session.shell(),
+                       m_session.printer(),
+                       m_session.driveD(),
+                       store(),
+                       m_selector,
+                       m_status,
+                       [this](std::string_view what, std::size_t done, std::size_t total) {
+                           if (onProgress) onProgress(what, done, total);
+                       }};
 }
 
 }  // namespace tandorel::frame

@@ -3,11 +3,14 @@
 // run log, status label and the start-up actions. The Qt layer and the headless
 // runner both drive this model, so a step built once runs in both.
 //
-// Buttons stay enabled while a step runs (the window lets events through at every
-// log line), so press() ignores a button pressed while a step of this window runs:
-// two steps never run at once.
+// A window model is used by one thread at a time: the desktop runs its steps on a worker
+// thread and mirrors the model through the observers, which may therefore be called on
+// that thread. press() ignores a button pressed while a step of this window runs: two
+// steps never run at once, whoever asks.
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,11 +67,15 @@ public:
     bool resume();
     // Whether the window offers it now: today's folder of the selected store exists.
     bool canResume();
+    // The store folder the window's steps work in now: the one step 1 recorded or, in the
+    // archive window, which records none, today's folder of the selected store. Nothing
+    // before step 1, or when the selector names no usable store.
+    std::optional<std::filesystem::path> workingFolder();
 
-    // Set by the GUI: process pending events (repaint, clicks). May stay empty.
-    std::function<void()> processEvents;
     // A button's caption changed (start-up rewrites).
     std::function<void(const Button&)> onButtonChanged;
+    // A step told how far its long loop is (StepContext::progress). May stay empty.
+    std::function<void(std::string_view what, std::size_t done, std::size_t total)> onProgress;
 
 protected:
     void wire(std::string_view buttonName, std::function<void()> step);
@@ -76,9 +83,6 @@ protected:
     void setResumeAction(std::function<bool()> action) { m_resumeAction = std::move(action); }
     void setCaption(std::string_view buttonName, std::string caption);
     StepContext baseContext();
-    void letEventsRun() {
-        if (processEvents) processEvents();
-    }
 
 private:
     Session& m_session;

@@ -31,6 +31,8 @@ TANDOREL_FORWARD(icuuc, ucnv_convertEx, 13)
 TANDOREL_FORWARD(icuuc, ucnv_fromUChars, 6)
 TANDOREL_FORWARD(icuuc, ucnv_toUChars, 6)
 TANDOREL_FORWARD(icuuc, ucnv_setToUCallBack, 6)
+TANDOREL_FORWARD(icuuc, ucnv_getDefaultName, 0)
+TANDOREL_FORWARD(icuuc, ucnv_getMaxCharSize, 1)
 TANDOREL_FORWARD(icuuc, UCNV_TO_U_CALLBACK_STOP, 6)
 
 TANDOREL_FORWARD(icui18n, ucol_open, 2)

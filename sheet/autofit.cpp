@@ -101,7 +101,7 @@ void autoFitColumns(Worksheet& ws, int firstCol, int lastCol, int firstRow, int 
         }
         if (width > 0) {
             ws.setColumnWidth(col, width);
-        } else if (ws.columns().count(col)) {
+        } else if (ws.column(col).width) {
             ws.mutableColumn(col).width.reset();
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <functional>
+#include <optional>
 
 #include "sheet/text_util.h"
 
@@ -324,9 +325,7 @@ uint32_t Worksheet::styleId(int row, int col) const {
     if (const Cell* c = find(row, col)) return c->style;
     auto r = m_rowInfo.find(row);
     if (r != m_rowInfo.end() && r->second.hasStyle) return r->second.style;
-    auto k = m_cols.find(col);
-    if (k != m_cols.end()) return k->second.style;
-    return 0;
+    return column(col).style;
 }
 
 const Style& Worksheet::style(int row, int col) const {
@@ -420,13 +419,87 @@ void Worksheet::write(int topRow, int leftCol, const std::vector<std::vector<Val
 }
 
 const ColumnInfo& Worksheet::column(int col) const {
-    auto it = m_cols.find(col);
-    return it == m_cols.end() ? kDefaultColumn : it->second;
+    if (!m_cols.empty())
+        if (auto it = m_cols.find(col); it != m_cols.end()) return it->second;
+    auto s = m_spans.upper_bound(col);
+    if (s != m_spans.begin() && (--s)->second.last >= col) return s->second.info;
+    return kDefaultColumn;
 }
 
 ColumnInfo& Worksheet::mutableColumn(int col) {
     checkCell(1, col);
-    return m_cols[col];
+    if (auto it = m_cols.find(col); it != m_cols.end()) return it->second;
+    ColumnInfo info;
+    auto s = m_spans.upper_bound(col);
+    if (s != m_spans.begin() && (--s)->second.last >= col) {
+        // The column leaves its range, which keeps the columns either side.
+        ColumnSpan span = s->second;
+        info = span.info;
+        m_spans.erase(s);
+        if (span.first < col) m_spans[span.first] = {span.first, col - 1, span.info};
+        if (span.last > col) m_spans[col + 1] = {col + 1, span.last, span.info};
+    }
+    return m_cols.emplace(col, info).first->second;
+}
+
+void Worksheet::setColumns(int first, int last, const ColumnInfo& info) {
+    checkCell(1, first);
+    checkCell(1, last);
+    if (last < first) return;
+    if (!m_cols.empty()) {
+        if (static_cast<size_t>(last - first) < m_cols.size()) {
+            for (int c = first; c <= last; ++c) m_cols.erase(c);
+        } else {
+            std::erase_if(m_cols,
+                          [&](const auto& e) { return e.first >= first && e.first <= last; });
+        }
+    }
+    // Ranges it overlaps are cut back to what lies outside it.
+    auto it = m_spans.upper_bound(first);
+    if (it != m_spans.begin() && std::prev(it)->second.last >= first) --it;
+    std::optional<ColumnSpan> after;
+    while (it != m_spans.end() && it->second.first <= last) {
+        const ColumnSpan old = it->second;
+        it = m_spans.erase(it);
+        if (old.first < first) m_spans[old.first] = {old.first, first - 1, old.info};
+        if (old.last > last) after = ColumnSpan{last + 1, old.last, old.info};
+    }
+    if (after) m_spans[after->first] = *after;
+    if (!(info == ColumnInfo{})) m_spans[first] = {first, last, info};
+}
+
+std::vector<ColumnSpan> Worksheet::columnSpans() const {
+    std::vector<ColumnSpan> all;
+    all.reserve(m_cols.size() + m_spans.size());
+    for (const auto& [col, info] : m_cols)
+        if (!(info == ColumnInfo{})) all.push_back({col, col, info});
+    for (const auto& [first, span] : m_spans) all.push_back(span);
+    std::sort(all.begin(), all.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ColumnSpan> out;
+    for (const ColumnSpan& s : all) {
+        if (!out.empty() && out.back().last + 1 == s.first && out.back().info == s.info)
+            out.back().last = s.last;
+        else
+            out.push_back(s);
+    }
+    return out;
+}
+
+void Worksheet::spreadSpans() const {
+    for (const auto& [first, span] : m_spans)
+        for (int c = span.first; c <= span.last; ++c) m_cols.emplace(c, span.info);
+    m_spans.clear();
+}
+
+const std::unordered_map<int, ColumnInfo>& Worksheet::columns() const {
+    spreadSpans();
+    return m_cols;
+}
+
+std::unordered_map<int, ColumnInfo>& Worksheet::mutableColumns() {
+    spreadSpans();
+    return m_cols;
 }
 
 const RowInfo& Worksheet::rowInfo(int row) const {

@@ -5,6 +5,7 @@
 // the .xls writer refuses what does not fit BIFF8 (65,536 x 256).
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -225,6 +226,12 @@ struct ColumnInfo {
     bool operator==(const ColumnInfo&) const = default;
 };
 
+// Columns first..last alike.
+struct ColumnSpan {
+    int first = 0, last = 0;
+    ColumnInfo info;
+};
+
 struct RowInfo {
     std::optional<double> height;  // points; none = default height
     bool customHeight = false;     // set by hand (not fitted)
@@ -299,8 +306,16 @@ public:
     // -- columns and rows
     const ColumnInfo& column(int col) const;
     ColumnInfo& mutableColumn(int col);
-    const std::unordered_map<int, ColumnInfo>& columns() const { return m_cols; }
-    std::unordered_map<int, ColumnInfo>& mutableColumns() { return m_cols; }
+    // Sets every column of first..last to `info`, kept as one range: files set the
+    // columns to the sheet's end at once, and each of thousands of sheets may do so.
+    void setColumns(int first, int last, const ColumnInfo& info);
+    // The columns that carry information, as ranges of like columns in column order.
+    std::vector<ColumnSpan> columnSpans() const;
+    // One entry a column: ranges set by setColumns are spread into it on first use (a
+    // whole-sheet range then costs 16,384 entries). For editing code; readers and writers
+    // use setColumns and columnSpans.
+    const std::unordered_map<int, ColumnInfo>& columns() const;
+    std::unordered_map<int, ColumnInfo>& mutableColumns();
     std::optional<double> columnWidth(int col) const { return column(col).width; }
     void setColumnWidth(int col, double width) { mutableColumn(col).width = width; }
 
@@ -332,7 +347,11 @@ private:
 
     std::string m_name;
     std::vector<std::vector<Cell>> m_rows;
-    std::unordered_map<int, ColumnInfo> m_cols;
+    void spreadSpans() const;
+    // A column is in m_cols or in one span of m_spans (keyed by its first column), never
+    // both; spans do not overlap.
+    mutable std::unordered_map<int, ColumnInfo> m_cols;
+    mutable std::map<int, ColumnSpan> m_spans;
     std::unordered_map<int, RowInfo> m_rowInfo;
     std::vector<Range> m_merges;
 };

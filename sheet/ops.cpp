@@ -213,6 +213,48 @@ void deleteRows(Worksheet& ws, int row, int count) {
     shiftLayout(ws, Axis::Rows, row, -count);
 }
 
+void deleteMarkedRows(Worksheet& ws, const std::vector<bool>& marked) {
+    const int n = static_cast<int>(std::min<size_t>(marked.size(), kMaxRows));
+    auto isMarked = [&](int row) { return row <= n && marked[row - 1]; };
+    std::vector<int> newRow(static_cast<size_t>(n) + 1, 0);
+    int next = 1;
+    for (int r = 1; r <= n; ++r) newRow[r] = isMarked(r) ? 0 : next++;
+    const int removed = n + 1 - next;
+    if (removed == 0) return;
+
+    auto& rows = ws.rawRows();
+    size_t kept = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (isMarked(static_cast<int>(i) + 1)) continue;
+        if (kept != i) rows[kept] = std::move(rows[i]);
+        ++kept;
+    }
+    rows.resize(kept);
+
+    auto& infos = ws.mutableRowInfos();
+    std::unordered_map<int, RowInfo> moved;
+    moved.reserve(infos.size());
+    for (auto& [row, info] : infos) {
+        if (row > n)
+            moved.emplace(row - removed, std::move(info));
+        else if (newRow[row] != 0)
+            moved.emplace(newRow[row], std::move(info));
+    }
+    infos.swap(moved);
+
+    // Merges and print ranges are few: each run of marked rows shifts them, the lowest
+    // first, so that every shift sees the rows as they are at that point.
+    for (int r = n; r >= 1;) {
+        if (!isMarked(r)) {
+            --r;
+            continue;
+        }
+        const int last = r;
+        while (r >= 1 && isMarked(r)) --r;
+        shiftLayout(ws, Axis::Rows, r + 1, -(last - r));
+    }
+}
+
 void insertColumns(Worksheet& ws, int col, int count, InsertFormat format) {
     const int limit = gridLimit(ws, Axis::Cols);
     checkEdit("insert", "columns", col, count, limit);

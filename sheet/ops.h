@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sheet/model.h"
 
@@ -36,6 +37,9 @@ void insertRows(Worksheet& ws, int row, int count = 1,
 // goes away, one they cut shrinks; a print area or title rows wholly deleted are
 // removed.
 void deleteRows(Worksheet& ws, int row, int count = 1);
+// Deletes every row marked in `marked` (index 0 is row 1) as deleteRows would one by one
+// from the bottom up, in one pass over the sheet however many there are.
+void deleteMarkedRows(Worksheet& ws, const std::vector<bool>& marked);
 void insertColumns(Worksheet& ws, int col, int count = 1,
                    InsertFormat format = InsertFormat::FromAboveOrLeft);
 void deleteColumns(Worksheet& ws, int col, int count = 1);

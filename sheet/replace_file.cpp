@@ -1,13 +1,17 @@
 #include "sheet/replace_file.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <random>
+#include <fstream>
+#include <string>
 
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
 #else
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -20,13 +24,54 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A name beside the target, so that the final rename stays on one file system.
-fs::path tempBeside(const fs::path& file) {
-    std::random_device rd;
-    fs::path name = fs::path(".~" + std::to_string(rd()));
-    name += file.filename();
-    name += ".tmp";
-    return file.parent_path() / name;
+constexpr std::string_view kTempPrefix = ".~td";
+constexpr std::string_view kTempSuffix = ".tmp";
+
+unsigned long currentProcess() {
+#ifdef _WIN32
+    return GetCurrentProcessId();
+#else
+    return static_cast<unsigned long>(getpid());
+#endif
+}
+
+// Whether the process may still be writing its temporaries. A process we may not look at
+// is alive; a reused number only keeps a leftover a while longer.
+bool processAlive(unsigned long pid) {
+#ifdef _WIN32
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!h) return GetLastError() != ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool alive = !GetExitCodeProcess(h, &code) || code == STILL_ACTIVE;
+    CloseHandle(h);
+    return alive;
+#else
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#endif
+}
+
+bool allDigits(std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process number in one of our temporary names (".~td<pid>-<n>.tmp", or a library's
+// own temporary made from one by adding ".XXXXXX"); nothing for any other name.
+std::optional<unsigned long> temporaryOwner(std::string_view name) {
+    if (!name.starts_with(kTempPrefix)) return std::nullopt;
+    name.remove_prefix(kTempPrefix.size());
+    const size_t dash = name.find('-');
+    const size_t end = name.find(kTempSuffix);
+    if (dash == std::string_view::npos || end == std::string_view::npos || end < dash)
+        return std::nullopt;
+    const std::string_view pid = name.substr(0, dash);
+    const std::string_view counter = name.substr(dash + 1, end - dash - 1);
+    const std::string_view rest = name.substr(end + kTempSuffix.size());
+    if (!allDigits(pid) || pid.size() > 9 || !allDigits(counter)) return std::nullopt;
+    if (!rest.empty() && !(rest.size() == 7 && rest[0] == '.')) return std::nullopt;
+    unsigned long owner = 0;
+    for (char c : pid) owner = owner * 10 + static_cast<unsigned long>(c - '0');
+    return owner;
 }
 
 std::FILE* openFile(const fs::path& file, bool create) {
@@ -50,8 +95,9 @@ bool flushToDisk(std::FILE* f) {
 // The open file is closed on every path; the first failure's reason is kept.
 class OpenFile {
 public:
-    OpenFile(const fs::path& path, const fs::path& shownAs, bool create)
-        : m_shownAs(shownAs), m_file(openFile(path, create)) {
+    // An existing file, opened for writing.
+    OpenFile(const fs::path& path, const fs::path& shownAs)
+        : m_shownAs(shownAs), m_file(openFile(path, false)) {
         if (!m_file) fail("无法写入文件");
     }
     ~OpenFile() {
@@ -81,12 +127,64 @@ private:
     std::FILE* m_file;
 };
 
+std::atomic<bool> g_refuseReadOnly{false};
+
+bool isReadOnly(const fs::path& file) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(file, ec);
+    return !ec && fs::is_regular_file(st) &&
+           (st.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
 void removeQuietly(const fs::path& file) {
     std::error_code ignore;
     fs::remove(file, ignore);
 }
 
+[[noreturn]] void failToCreate(const fs::path& file) {
+    const SystemFailure why = lastSystemFailure();
+    throw FileError(file, "无法写入文件：" + why.text, why.code);
+}
+
+// A new, empty file beside `file`, so that the final rename stays on one file system. Its
+// name is short and never the target's: the target's own name may already be as long as
+// the file system allows, and libraries that write through a temporary of their own add
+// to it again.
+fs::path createTempBeside(const fs::path& file) {
+    static std::atomic<unsigned long> counter{0};
+    const std::string owner = std::string(kTempPrefix) + std::to_string(currentProcess()) + "-";
+    for (int attempt = 1;; ++attempt) {
+        const fs::path temp = file.parent_path() / fs::path(owner + std::to_string(++counter) +
+                                                            std::string(kTempSuffix));
+        errno = 0;
+        if (std::FILE* f = openFile(temp, true)) {
+            if (std::fclose(f) == 0) return temp;
+            removeQuietly(temp);
+            failToCreate(file);
+        }
+        // A leftover of an ended process that had our number: the next name will do.
+        if (errno != EEXIST || attempt == 1000) failToCreate(file);
+    }
+}
+
 }  // namespace
+
+bool isSaveTemporary(std::string_view name) {
+    if (temporaryOwner(name)) return true;
+    // Earlier versions named them ".~<random digits><target name>.tmp".
+    return name.size() > 2 + kTempSuffix.size() && name.starts_with(".~") && name[2] >= '0' &&
+           name[2] <= '9' && name.ends_with(kTempSuffix);
+}
+
+void removeStaleTemporaries(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::u8string name = it->path().filename().u8string();
+        const std::optional<unsigned long> owner = temporaryOwner(
+            std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
+        if (owner && *owner != currentProcess() && !processAlive(*owner)) removeQuietly(it->path());
+    }
+}
 
 SystemFailure lastSystemFailure() {
 #ifdef _WIN32
@@ -108,16 +206,18 @@ SystemFailure systemFailure(const std::error_code& ec) {
 }
 
 void replaceFile(const fs::path& file, const std::function<void(const fs::path&)>& write) {
-    const fs::path temp = tempBeside(file);
+    removeStaleTemporaries(file.parent_path());
     // Created here, not by the writer, so that a folder refusing new files is reported
     // with the system's reason whatever library writes the contents.
-    errno = 0;
-    OpenFile(temp, file, true).close();
+    const fs::path temp = createTempBeside(file);
     try {
         write(temp);
-        OpenFile(temp, file, false).close();
+        OpenFile(temp, file).close();
         std::error_code ec;
-        fs::rename(temp, file, ec);
+        if (g_refuseReadOnly && isReadOnly(file))
+            ec = std::make_error_code(std::errc::permission_denied);
+        else
+            fs::rename(temp, file, ec);
         if (ec) {
             // Windows refuses to rename over a file that another program holds open.
             throw FileError(file,
@@ -135,10 +235,36 @@ void replaceFile(const fs::path& file, const std::function<void(const fs::path&)
     }
 }
 
+void refuseReplacingReadOnly(bool refuse) {
+    g_refuseReadOnly = refuse;
+}
+
 void replaceFileContents(const fs::path& file, std::string_view bytes) {
     replaceFile(file, [&](const fs::path& temp) {
-        OpenFile out(temp, file, false);
+        OpenFile out(temp, file);
         out.write(bytes);
+        out.close();
+    });
+}
+
+void replaceFileWithCopy(const fs::path& file, const fs::path& source) {
+    replaceFile(file, [&](const fs::path& temp) {
+        errno = 0;
+        std::ifstream in(source, std::ios::binary);
+        if (!in) {
+            const SystemFailure why = lastSystemFailure();
+            throw FileError(source, "无法读取文件：" + why.text, why.code);
+        }
+        OpenFile out(temp, file);
+        std::string chunk(1 << 20, '\0');
+        while (in) {
+            in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            out.write(std::string_view(chunk.data(), static_cast<size_t>(in.gcount())));
+        }
+        if (in.bad()) {
+            const SystemFailure why = lastSystemFailure();
+            throw FileError(source, "读取文件时出错：" + why.text, why.code);
+        }
         out.close();
     });
 }

@@ -193,7 +193,8 @@ void store(Worksheet& ws, int row, int col, const Entry& e) {
 }  // namespace
 
 bool isNumeric(std::string_view text) {
-    return basicNumber(text).has_value();
+    // A number too large for a double ("9E999") is not numeric to Basic either: it overflows.
+    return parseNumeric(text).has_value();
 }
 
 bool isNumeric(const Value& value) {

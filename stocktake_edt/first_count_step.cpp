@@ -30,7 +30,6 @@ private:
     }
     void status(const std::string& text, std::uint32_t color = frame::kBlue) {
         m_ctx.setStatus(text, color);
-        m_ctx.letEventsRun();
     }
     // Builds and saves both outputs; false when the step ended with a refusal.
     bool buildOutputs();

@@ -63,17 +63,21 @@ std::optional<fs::path> askArchivePath(frame::StepContext& ctx, const OptionalLo
     return archive;
 }
 
-std::string skippedLines(const std::vector<frame::SkippedFile>& skipped) {
+// The completion box's list of the files left out, under `heading`; empty when none.
+std::string skippedLines(const std::vector<frame::SkippedFile>& skipped, bool unusableNames,
+                         const char* heading) {
     std::string out;
     for (const frame::SkippedFile& s : skipped)
-        out += "\r\n" + frame::displayPath(s.file) + " - " + s.reason;
-    return out;
+        if (s.unusableName == unusableNames)
+            out += "\r\n" + frame::displayPath(s.file) + " - " + s.reason;
+    return out.empty() ? out : "\r\n\r\n" + std::string(heading) + out;
 }
 
 void logSkipped(const OptionalLog& log, const std::vector<frame::SkippedFile>& skipped) {
     for (const frame::SkippedFile& s : skipped)
         logTo(log, LogLevel::Warning,
-              "无法读取文件，未打包: " + frame::displayPath(s.file) + " - " + s.reason);
+              std::string(s.unusableName ? "文件名无效，未打包: " : "无法读取文件，未打包: ") +
+                  frame::displayPath(s.file) + " - " + s.reason);
 }
 
 // The archive written directly. Fails (false) when the results folder holds no file or
@@ -96,24 +100,6 @@ bool writeArchive(const OptionalLog& log, const fs::path& results, const fs::pat
     }
 }
 
-// Copies every file and sub-folder of `from` into `to`, replacing files of the same
-// name. Unreadable files are left out and listed.
-void copyTree(const fs::path& from, const fs::path& to, std::vector<frame::SkippedFile>& skipped) {
-    frame::createFolder(to);
-    for (const fs::path& f : frame::listFolder(from, frame::EntryKind::Files)) {
-        try {
-            frame::copyFile(f, to / f.filename());
-        } catch (...) {
-            skipped.push_back({f, describeCurrentFailure().description});
-        }
-    }
-    for (const fs::path& sub : frame::listFolder(from, frame::EntryKind::Folders)) {
-        std::error_code ec;
-        if (fs::is_symlink(fs::symlink_status(sub, ec))) continue;
-        copyTree(sub, to / sub.filename(), skipped);
-    }
-}
-
 // The backup copy the user zips by hand; the backup folder, or nothing.
 std::optional<fs::path> backupResults(frame::StepContext& ctx, const OptionalLog& log,
                                       const fs::path& results,
@@ -122,19 +108,28 @@ std::optional<fs::path> backupResults(frame::StepContext& ctx, const OptionalLog
     const fs::path backup =
         root / frame::pathFromUtf8(ctx.store.folderName + "_" + compactStamp(ctx.clock.now()));
     const std::string shown = displayFolder(backup);
+    bool created = false;
     try {
         frame::createFolder(root);
-        frame::createFolder(backup);
+        created = frame::createFolder(backup);
         std::error_code ec;
         if (!fs::is_directory(results, ec)) {
             logTo(log, LogLevel::Error, "处理结果文件夹不存在");
             return std::nullopt;
         }
-        copyTree(results, backup, skipped);
+        frame::copyResults(results, backup, skipped);
         logSkipped(log, skipped);
         logTo(log, LogLevel::Info, "创建备份文件夹成功: " + shown);
     } catch (...) {
         logTo(log, LogLevel::Error, "创建备份文件夹失败: " + describeCurrentFailure().description);
+        // A backup that lacks files must not pass for one: the user would zip it and
+        // send it. The folder is this run's own (its name carries the time).
+        if (created) {
+            try {
+                frame::removeTree(backup);
+            } catch (...) {
+            }
+        }
         return std::nullopt;
     }
 
@@ -217,8 +212,8 @@ void packResults(frame::StepContext& ctx, const OptionalLog& log) {
         logTo(log, LogLevel::Success, "打包完成: " + shown);
         std::string text = boxLines(
             {"打包完成！", "", "文件已保存到：" + shown, "文件大小：" + fileSizeText(*result)});
-        if (!skipped.empty())
-            text += "\r\n\r\n以下文件无法读取，未能打包：" + skippedLines(skipped);
+        text += skippedLines(skipped, false, "以下文件无法读取，未能打包：");
+        text += skippedLines(skipped, true, "以下文件的名称无法存入压缩文件，未能打包：");
         ctx.dialogs.info(text, "成功");
         ctx.setStatus("打包完成：" + shown, frame::kGreen);
         if (ctx.dialogs.ask("是否打开所在文件夹，发送文件到盘点群？", "打开文件夹") ==

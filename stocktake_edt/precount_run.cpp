@@ -70,7 +70,8 @@ std::optional<size_t> mergeAndSummarisePrecount(frame::Dialogs& dialogs,
                                                 const std::vector<fs::path>& files,
                                                 const std::string& source, const fs::path& target,
                                                 const PrecountLog& progress,
-                                                std::optional<std::string>* failed) {
+                                                std::optional<std::string>* failed,
+                                                const std::function<void(size_t)>& fileDone) {
     auto log = [&](const std::string& text, LogLevel level = LogLevel::Info) {
         if (progress) progress(text, level);
     };
@@ -80,7 +81,8 @@ std::optional<size_t> mergeAndSummarisePrecount(frame::Dialogs& dialogs,
         log("创建合并工作簿成功");
         PrecountMerge merge;
         int opened = 0;
-        for (const fs::path& file : files) {
+        for (size_t done = 0; const fs::path& file : files) {
+            if (fileDone) fileDone(done++);
             current = frame::pathToUtf8(file.filename());
             log("正在处理文件: " + current);
             std::error_code ec;

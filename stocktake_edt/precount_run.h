@@ -25,12 +25,12 @@ std::vector<std::filesystem::path> precountExports(const std::filesystem::path& 
 // out (no file opened, no data, or a failure, each after its box). `source` is the
 // export folder as the messages show it. `failure`, when given, receives the failure's
 // text (with the file and the system's code) when the merge or the save failed, so the
-// caller can end in its failure path rather than report completion.
-std::optional<size_t> mergeAndSummarisePrecount(frame::Dialogs& dialogs,
-                                                const std::vector<std::filesystem::path>& files,
-                                                const std::string& source,
-                                                const std::filesystem::path& target,
-                                                const PrecountLog& progress = {},
-                                                std::optional<std::string>* failure = nullptr);
+// caller can end in its failure path rather than report completion. `fileDone`, when
+// given, hears how many of the files have been merged.
+std::optional<size_t> mergeAndSummarisePrecount(
+    frame::Dialogs& dialogs, const std::vector<std::filesystem::path>& files,
+    const std::string& source, const std::filesystem::path& target,
+    const PrecountLog& progress = {}, std::optional<std::string>* failure = nullptr,
+    const std::function<void(size_t done)>& fileDone = {});
 
 }  // namespace tandorel::edt

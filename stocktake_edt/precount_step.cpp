@@ -51,7 +51,6 @@ void MergeRun::run() {
     try {
         log("开始执行增强合并，文件数量: " + n);
         m_ctx.setStatus("正在合并并汇总 " + n + " 个预盘单文件...", frame::kBlue);
-        m_ctx.letEventsRun();
 
         log("开始获取Excel文件列表: " + m_source);
         const std::vector<fs::path> files = precountExports(m_sourceDir);
@@ -75,7 +74,8 @@ void MergeRun::run() {
         std::optional<std::string> failure;
         const std::optional<size_t> items = mergeAndSummarisePrecount(
             m_ctx.dialogs, files, m_source, m_target,
-            [this](const std::string& text, LogLevel level) { log(text, level); }, &failure);
+            [this](const std::string& text, LogLevel level) { log(text, level); }, &failure,
+            [&](size_t done) { m_ctx.progress("预盘单", done, files.size()); });
         if (failure) {
             // A failed merge or save never ends in the success box: the user saw the
             // failure's box, and the earlier summary, if any, is still in place.

@@ -32,7 +32,6 @@ private:
     // earlier steps, with unsaved edits) are none of its business.
     void cleanUp() {
         m_report.reset();
-        m_ctx.letEventsRun();
         log("清理Excel进程完成");
         log("对象清理完成");
     }

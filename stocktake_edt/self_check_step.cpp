@@ -55,7 +55,6 @@ private:
 void SelfCheckRun::run() {
     log("开始执行第六步：盘点结束店铺自查处理");
     m_ctx.setStatus("正在处理盘点结束店铺自查...", frame::kBlue);
-    m_ctx.letEventsRun();
     // Without step 1 there is no store folder to look in; the drive's root is not one.
     if (!requireStoreFolder(m_ctx)) return;
     m_output = under(m_ctx.store.folderPath, kSelfCheckSheet);

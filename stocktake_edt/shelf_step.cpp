@@ -15,15 +15,10 @@ namespace tandorel::edt {
 namespace fs = std::filesystem;
 using frame::LogLevel;
 
-namespace {
-
-// Windows refuses to replace a read-only file; the earlier table is replaced even so.
 void allowReplacing(const fs::path& file) {
     std::error_code ec;
     fs::permissions(file, fs::perms::owner_write, fs::perm_options::add, ec);
 }
-
-}  // namespace
 
 std::string formatElapsed(double seconds) {
     char buf[64];
@@ -68,13 +63,13 @@ void buildShelfTable(frame::EdtStepContext& ctx) {
         }
 
         ctx.setStatus("正在快速处理 " + count + " 个存货盘点单文件...", frame::kBlue);
-        ctx.letEventsRun();
         ctx.log.write(LogLevel::Info, "Excel应用程序对象创建成功");
         ShelfDictionary items;
         ctx.log.write(LogLevel::Info, "创建字典对象成功");
 
         int contributing = 0;
-        for (const fs::path& file : files) {
+        for (size_t done = 0; const fs::path& file : files) {
+            ctx.progress("存货盘点单", done++, files.size());
             const std::string name = frame::pathToUtf8(file.filename());
             ctx.log.write(LogLevel::Info, "正在处理文件: " + name);
             const std::string shelf = shelfNameFromFile(name);

@@ -13,4 +13,8 @@ void buildShelfTable(frame::EdtStepContext& ctx);
 // Seconds rounded to two decimals in their shortest form: 3.5, 0.05, 12.
 std::string formatElapsed(double seconds);
 
+// An earlier shelf table the user made read-only is replaced even so: Windows refuses to
+// rename over a read-only file, so it is made writable first.
+void allowReplacing(const std::filesystem::path& file);
+
 }  // namespace tandorel::edt

@@ -47,55 +47,6 @@ CodeDictionary dictionary(const sheet::Worksheet& ws, int firstRow, int keyColum
     return out;
 }
 
-// Whether deleting rows from `firstRow` down would move merges or print ranges, which
-// the row-by-row deletion keeps right.
-bool layoutBelow(const sheet::Worksheet& ws, int firstRow) {
-    for (const sheet::Range& m : ws.merges())
-        if (m.lastRow >= firstRow) return true;
-    const sheet::PageSetup& ps = ws.pageSetup;
-    return (ps.printArea && ps.printArea->lastRow >= firstRow) ||
-           (ps.printTitleRows && ps.printTitleRows->second >= firstRow);
-}
-
-// Deletes the rows marked in `drop` (index 0 = sheet row 1), the rows below moving up.
-// A report holds mostly items without difference, so deleting them one at a time would
-// move the rest of the sheet once per item; this moves every row once.
-void deleteMarkedRows(sheet::Worksheet& ws, const std::vector<bool>& drop) {
-    const auto first = std::find(drop.begin(), drop.end(), true);
-    if (first == drop.end()) return;
-    const int firstDropped = static_cast<int>(first - drop.begin()) + 1;
-    if (layoutBelow(ws, firstDropped)) {
-        for (int r = static_cast<int>(drop.size()); r >= firstDropped; --r)
-            if (drop[r - 1]) sheet::deleteRows(ws, r);
-        return;
-    }
-    auto dropped = [&](int row) { return row <= static_cast<int>(drop.size()) && drop[row - 1]; };
-    auto& rows = ws.rawRows();
-    size_t kept = 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (dropped(static_cast<int>(i) + 1)) continue;
-        if (kept != i) rows[kept] = std::move(rows[i]);
-        ++kept;
-    }
-    rows.resize(kept);
-
-    // Row heights and styles follow their rows.
-    std::vector<int> newRow(drop.size() + 1, 0);
-    int next = 1;
-    for (int r = 1; r <= static_cast<int>(drop.size()); ++r) newRow[r] = dropped(r) ? 0 : next++;
-    const int removed = static_cast<int>(drop.size()) + 1 - next;
-    std::unordered_map<int, sheet::RowInfo> moved;
-    moved.reserve(ws.rowInfos().size());
-    for (auto& [row, info] : ws.mutableRowInfos()) {
-        if (row <= static_cast<int>(drop.size())) {
-            if (newRow[row] != 0) moved.emplace(newRow[row], std::move(info));
-        } else {
-            moved.emplace(row - removed, std::move(info));
-        }
-    }
-    ws.mutableRowInfos().swap(moved);
-}
-
 }  // namespace
 
 CodeDictionary shelfDictionary(const sheet::Worksheet& shelfTable) {
@@ -126,7 +77,7 @@ int DifferenceReview::removeRowsWithoutDifference() {
         const std::optional<double> v = sheet::numericValue(m_ws.value(r, kDifferenceColumn));
         drop[r - 1] = v && *v == 0;
     }
-    deleteMarkedRows(m_ws, drop);
+    sheet::deleteMarkedRows(m_ws, drop);
     return lastRow();
 }
 

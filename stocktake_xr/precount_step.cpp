@@ -50,8 +50,9 @@ void runMerge(frame::BufferedStepContext& ctx, const fs::path& sourceDir, const 
         ctx.log.write("开始处理合并数据...");
 
         std::optional<std::string> failure;
-        const std::optional<size_t> items =
-            edt::mergeAndSummarisePrecount(ctx.dialogs, files, source, target, {}, &failure);
+        const std::optional<size_t> items = edt::mergeAndSummarisePrecount(
+            ctx.dialogs, files, source, target, {}, &failure,
+            [&](size_t done) { ctx.progress("预盘单", done, files.size()); });
         if (failure) {
             // A failed merge or save never ends in the success box: the user has seen the
             // failure's box, and an earlier summary, if any, is still in place.

@@ -57,14 +57,14 @@ void buildShelfTable(frame::BufferedStepContext& ctx) {
 
         ctx.setStatus("正在快速处理 " + count + " 个库存盘点单文件...", frame::kBlue);
         ctx.log.write("开始处理 " + count + " 个库存盘点单文件");
-        ctx.letEventsRun();
         ctx.log.write("Excel应用程序对象创建成功");
         edt::ShelfDictionary items;
         ctx.log.write("数据字典创建成功");
         ctx.log.write("开始批量处理文件...");
 
         int contributing = 0;
-        for (const fs::path& file : files) {
+        for (size_t done = 0; const fs::path& file : files) {
+            ctx.progress("库存盘点单", done++, files.size());
             const std::string name = frame::pathToUtf8(file.filename());
             const std::string shelf = shelfNameFromFile(name);
             ctx.log.write("处理文件：" + name + "，货架名称：" + shelf);
@@ -106,7 +106,10 @@ void buildShelfTable(frame::BufferedStepContext& ctx) {
 
         // The new table replaces the old one by a rename once it is complete: a failed
         // save leaves the earlier table in place.
-        if (fs::exists(target, ec)) ctx.log.write("删除已存在的目标文件");
+        if (fs::exists(target, ec)) {
+            ctx.log.write("删除已存在的目标文件");
+            edt::allowReplacing(target);
+        }
         if (!fs::is_directory(target.parent_path(), ec)) {
             fs::create_directories(target.parent_path());
             ctx.log.write("创建目标文件夹：" + frame::displayPath(target.parent_path()));

@@ -17,7 +17,6 @@ XrWindow::XrWindow(frame::Session& session)
       m_log(session.clock(), store(), frame::kXrLogFileName),
       m_context{baseContext(), m_log} {
     selector().log = [this](frame::SelectorLogLevel, std::string_view text) { m_log.write(text); };
-    m_log.processEvents = [this] { letEventsRun(); };
     setResumeAction([this] { return frame::resumeBuffered(m_context); });
     bindXrSteps(*this);
 }

@@ -187,7 +187,49 @@ private:
     void readGlobals(RecordReader& r) {
         while (r.next()) {
             if (r.code() == rec::Eof) return;
-            handleGlobal(r);
+            leniently(r, [&] { handleGlobal(r); });
+        }
+    }
+
+    // Records the workbook cannot be read without: the sheets, their texts and cells.
+    static bool essential(uint16_t code) {
+        switch (code) {
+            case rec::FilePass:
+            case rec::BoundSheet:
+            case rec::Sst:
+            case rec::Blank2:
+            case rec::Integer2:
+            case rec::Number2:
+            case rec::Label2:
+            case rec::BoolErr2:
+            case rec::Formula:
+            case rec::String2:
+            case rec::Blank:
+            case rec::Number:
+            case rec::Label:
+            case rec::BoolErr:
+            case rec::Formula3:
+            case rec::Formula4:
+            case rec::String:
+            case rec::Rk:
+            case rec::MulRk:
+            case rec::MulBlank:
+            case rec::RString:
+            case rec::LabelSst:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // A damaged record of page layout, fonts, formats, names or windows is passed over:
+    // other programs read such files, and the user wants the cells, which are intact.
+    template <class Fn>
+    void leniently(const RecordReader& r, Fn&& fn) {
+        try {
+            fn();
+        } catch (const BiffError&) {
+            if (essential(r.code())) throw;
         }
     }
 
@@ -200,6 +242,7 @@ private:
                 if (d.size() >= 2 && m_version < 8) {
                     int cp = rd16(d, 0);
                     m_decoder.setCodepage(cp == 1200 ? 1252 : cp);
+                    m_codepageGiven = true;
                 }
                 return true;
             case rec::DateMode:
@@ -254,6 +297,44 @@ private:
         }
     }
 
+    // Without a CODEPAGE record Excel reads a file's byte strings in the code page of its
+    // fonts' character set: a Chinese export names charset 134 (GB2312) for its fonts.
+    // 0 for the charsets that name no code page (ANSI, default, symbol, OEM).
+    static int codepageOfCharset(uint8_t charset) {
+        switch (charset) {
+            case 77:
+                return 10000;
+            case 128:
+                return 932;
+            case 129:
+                return 949;
+            case 134:
+                return 936;
+            case 136:
+                return 950;
+            case 161:
+                return 1253;
+            case 162:
+                return 1254;
+            case 163:
+                return 1258;
+            case 177:
+                return 1255;
+            case 178:
+                return 1256;
+            case 186:
+                return 1257;
+            case 204:
+                return 1251;
+            case 222:
+                return 874;
+            case 238:
+                return 1250;
+            default:
+                return 0;
+        }
+    }
+
     Rgb fontColour(uint16_t icv) const {
         return icv >= 64 ? kAutoColor : biff::colourFromIcv(icv, m_palette);
     }
@@ -286,6 +367,11 @@ private:
                 default:
                     break;
             }
+            if (m_version < 8 && !m_codepageGiven && !m_codepageFromFont)
+                if (int cp = codepageOfCharset(static_cast<uint8_t>(d[12]))) {
+                    m_decoder.setCodepage(cp);
+                    m_codepageFromFont = true;
+                }
             f.name = textAt(d, 14, 1);
         } else {
             f.bold = grbit & 0x01;
@@ -546,7 +632,9 @@ private:
         SheetState st(ws);
         while (r.next()) {
             if (r.code() == rec::Eof) break;
-            if (!handleGlobal(r)) handleSheet(r, st);
+            leniently(r, [&] {
+                if (!handleGlobal(r)) handleSheet(r, st);
+            });
         }
         finishSheet(st);
     }
@@ -593,7 +681,7 @@ private:
                     --depth;
                     continue;
                 }
-                if (depth == 0) handleSheet(r, st);
+                if (depth == 0) leniently(r, [&] { handleSheet(r, st); });
             }
             finishSheet(st);
         }
@@ -855,12 +943,12 @@ private:
                 uint16_t coldx = rd16(d, 4);
                 uint32_t style = styleId(rd16(d, 6));
                 uint16_t flags = rd16(d, 8);
-                for (uint32_t c = first; c <= last; ++c) {
-                    ColumnInfo& ci = st.ws.mutableColumn(static_cast<int>(c) + 1);
-                    ci.width = widthFromColdx(coldx);
-                    ci.style = style;
-                    ci.hidden = flags & 1;
-                }
+                if (first > last) break;
+                ColumnInfo ci;
+                ci.width = widthFromColdx(coldx);
+                ci.style = style;
+                ci.hidden = flags & 1;
+                st.ws.setColumns(first + 1, last + 1, ci);
                 break;
             }
             case rec::ColWidth2: {
@@ -927,7 +1015,8 @@ private:
             case rec::Header:
             case rec::Footer: {
                 std::string text;
-                if (!d.empty()) {
+                // An empty text may come without its flags byte (length 0 and nothing else).
+                if (d.size() > 2 || (!d.empty() && m_version < 8)) {
                     if (m_version == 8) {
                         RecordCursor c = r.cursor();
                         text = c.unicodeString16();
@@ -1081,6 +1170,8 @@ private:
     std::unique_ptr<Workbook> m_book;
     int m_version = 8;
     biff::CodepageDecoder m_decoder{1252};
+    bool m_codepageGiven = false;     // a CODEPAGE record was read
+    bool m_codepageFromFont = false;  // the code page was taken from a font's charset
     std::vector<Font> m_fonts;
     std::vector<uint16_t> m_fontIcv;
     std::unordered_map<int, std::string> m_formats;

@@ -187,7 +187,7 @@ private:
                 refuse(where + "有 " + std::to_string(ws.lastRow()) +
                        " 行，超出 .xls 格式的上限 65536 行");
             int lastCol = ws.lastCol();
-            for (const auto& [col, info] : ws.columns()) lastCol = std::max(lastCol, col);
+            for (const ColumnSpan& span : ws.columnSpans()) lastCol = std::max(lastCol, span.last);
             if (lastCol > kXlsMaxCols)
                 refuse(where + "用到第 " + std::to_string(lastCol) +
                        " 列，超出 .xls 格式的上限 256 列");
@@ -217,7 +217,7 @@ private:
             const Worksheet& ws = m_book.sheet(i);
             for (const auto& row : ws.rawRows())
                 for (const Cell& c : row) used[c.style] = true;
-            for (const auto& [col, info] : ws.columns()) used[info.style] = true;
+            for (const ColumnSpan& span : ws.columnSpans()) used[span.info.style] = true;
             for (const auto& [row, info] : ws.rowInfos())
                 if (info.hasStyle) used[info.style] = true;
         }
@@ -735,25 +735,18 @@ private:
     }
 
     void writeColumns(const Worksheet& ws) {
-        std::vector<int> cols;
-        for (const auto& [col, info] : ws.columns())
-            if (info.width || info.style || info.hidden) cols.push_back(col);
-        std::sort(cols.begin(), cols.end());
         const uint16_t defaultColdx =
             coldxFromWidth(ws.defaultColumnWidth ? *ws.defaultColumnWidth : 8.43);
-        for (size_t i = 0; i < cols.size();) {
-            const ColumnInfo& info = ws.column(cols[i]);
-            size_t j = i + 1;
-            while (j < cols.size() && cols[j] == cols[j - 1] + 1 && ws.column(cols[j]) == info) ++j;
+        for (const ColumnSpan& span : ws.columnSpans()) {
+            const ColumnInfo& info = span.info;
             m_w.begin(rec::ColInfo);
-            m_w.u16(static_cast<uint16_t>(cols[i] - 1));
-            m_w.u16(static_cast<uint16_t>(cols[j - 1] - 1));
+            m_w.u16(static_cast<uint16_t>(span.first - 1));
+            m_w.u16(static_cast<uint16_t>(span.last - 1));
             m_w.u16(info.width ? coldxFromWidth(*info.width) : defaultColdx);
             m_w.u16(m_xfOf[info.style]);
             m_w.u16(static_cast<uint16_t>((info.hidden ? 0x1 : 0) | (info.width ? 0x2 : 0)));
             m_w.u16(0);
             m_w.end();
-            i = j;
         }
     }
 

@@ -34,8 +34,10 @@ struct CodeHash {
 
 const FormatCode& compiled(std::string_view code) {
     // A workbook uses a handful of codes; the bound only guards against a file that
-    // carries thousands of distinct ones.
-    static std::unordered_map<std::string, std::unique_ptr<FormatCode>, CodeHash, std::equal_to<>>
+    // carries thousands of distinct ones. One cache per thread: windows run their steps
+    // on threads of their own, at the same time.
+    static thread_local std::unordered_map<std::string, std::unique_ptr<FormatCode>, CodeHash,
+                                           std::equal_to<>>
         cache;
     auto it = cache.find(code);
     if (it != cache.end()) return *it->second;

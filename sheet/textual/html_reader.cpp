@@ -229,9 +229,6 @@ public:
     bool endsLine() const { return m_text.empty() || m_text.back() == '\n'; }
 
 private:
-    // Excel keeps 32,767 characters in a cell; a page's "cell" beyond a few times that is
-    // no export's, and is cut rather than held.
-    static constexpr size_t kMaxCellBytes = 1u << 20;
     // The cut falls between characters, never inside one.
     void add(char c) {
         if (m_text.size() >= kMaxCellBytes && (static_cast<unsigned char>(c) & 0xC0) != 0x80)
@@ -270,13 +267,72 @@ int span(const char* value, int cap) {
 
 // ---- the page ----------------------------------------------------------------
 
+// Per column, the last row that a cell from a row above still covers; finds the first
+// free column of a row in logarithmic time (a page can keep thousands of columns busy for
+// thousands of rows, and each row's cells must step past them).
+class BusyColumns {
+public:
+    // Columns first..last are covered down to `row`.
+    void cover(int first, int last, int row) {
+        if (m_min.empty()) {
+            m_min.assign(2 * kLeaves, 0);
+            m_raise.assign(2 * kLeaves, 0);
+        }
+        cover(1, 1, kLeaves, first, last, row);
+    }
+    // The first column at or after `col` that no cell from above covers in `row`;
+    // kMaxCols + 1 when there is none.
+    int firstFree(int col, int row) {
+        if (m_min.empty()) return col;
+        const int c = firstFree(1, 1, kLeaves, col, row);
+        return c < 0 ? kMaxCols + 1 : c;
+    }
+
+private:
+    static constexpr int kLeaves = kMaxCols;  // a power of two
+    static_assert((kLeaves & (kLeaves - 1)) == 0);
+
+    void raise(int node, int row) {
+        m_min[node] = std::max(m_min[node], row);
+        m_raise[node] = std::max(m_raise[node], row);
+    }
+    void pushDown(int node) {
+        if (m_raise[node] == 0) return;
+        raise(2 * node, m_raise[node]);
+        raise(2 * node + 1, m_raise[node]);
+        m_raise[node] = 0;
+    }
+    void cover(int node, int lo, int hi, int first, int last, int row) {
+        if (last < lo || hi < first) return;
+        if (first <= lo && hi <= last) {
+            raise(node, row);
+            return;
+        }
+        pushDown(node);
+        const int mid = (lo + hi) / 2;
+        cover(2 * node, lo, mid, first, last, row);
+        cover(2 * node + 1, mid + 1, hi, first, last, row);
+        m_min[node] = std::min(m_min[2 * node], m_min[2 * node + 1]);
+    }
+    int firstFree(int node, int lo, int hi, int col, int row) {
+        if (hi < col || m_min[node] >= row) return -1;
+        if (lo == hi) return lo;
+        pushDown(node);
+        const int mid = (lo + hi) / 2;
+        const int left = firstFree(2 * node, lo, mid, col, row);
+        return left >= 0 ? left : firstFree(2 * node + 1, mid + 1, hi, col, row);
+    }
+
+    std::vector<int> m_min, m_raise;  // per tree node: least row covered, pending raise
+};
+
 struct Table {
     int top = 1;  // sheet row of the table's first row
     int row = 0;  // current sheet row, 0 before the first
     int col = 1;  // next column to try in the current row
     bool rowOpen = false;
-    int lastRow = 0;             // last sheet row the table's own rows reached
-    std::vector<int> busyUntil;  // per column: the last row a cell from above still covers
+    int lastRow = 0;  // last sheet row the table's own rows reached
+    BusyColumns busy;
     std::vector<Range> merges;
 };
 
@@ -535,18 +591,14 @@ private:
         m_cellOpen = false;
         Table& t = m_tables.back();
         const int row = t.row;
-        int col = t.col;
-        auto busy = [&](int c) {
-            return static_cast<size_t>(c) < t.busyUntil.size() && t.busyUntil[c] >= row;
-        };
-        while (busy(col)) ++col;
+        int col = t.col > kMaxCols ? t.col : t.busy.firstFree(t.col, row);
         if (col > kMaxCols)
             throw FileError(m_file,
                             "网页表格超过 " + std::to_string(kMaxCols) + " 列，Excel 工作表放不下");
         const int lastCol = std::min(col + m_cell.colspan - 1, kMaxCols);
         const int lastRow = std::min(row + m_cell.rowspan - 1, kMaxRows);
-        if (static_cast<size_t>(lastCol) >= t.busyUntil.size()) t.busyUntil.resize(lastCol + 1, 0);
-        for (int c = col; c <= lastCol; ++c) t.busyUntil[c] = std::max(t.busyUntil[c], lastRow);
+        // Later cells of this row start after it anyway.
+        if (lastRow > row) t.busy.cover(col, lastCol, lastRow);
         t.col = lastCol + 1;
         const bool across = lastCol > col && !m_cell.css.ignoreColspan;
         const bool down = lastRow > row && !m_cell.css.ignoreRowspan;

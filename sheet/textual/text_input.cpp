@@ -113,8 +113,69 @@ std::optional<std::string> toUtf8(std::string_view bytes, std::string_view chars
                    pivot.data() + pivot.size(), true, true, &err);
     if (U_FAILURE(err)) return std::nullopt;
     out.resize(static_cast<size_t>(target - out.data()));
+    // One-byte code pages stand in U+001A (a control character) for a byte they do not
+    // define; shown like any other byte that does not decode.
+    if (!strict && bytes.find('\x1A') == std::string_view::npos)
+        for (size_t p = out.find('\x1A'); p != std::string::npos; p = out.find('\x1A', p))
+            out.replace(p, 1, "\xEF\xBF\xBD");
     return out;
 }
+
+namespace {
+
+// How well `bytes` read in `charset`: characters that did not decode, and characters
+// beyond ASCII that did.
+struct DecodeTally {
+    size_t bad = 0, good = 0;
+};
+
+DecodeTally tally(std::string_view bytes, const char* charset) {
+    DecodeTally t;
+    auto text = toUtf8(bytes, charset);
+    if (!text) {
+        t.bad = bytes.size() + 1;
+        return t;
+    }
+    const std::string_view replacement = "\xEF\xBF\xBD";
+    for (size_t i = 0; i < text->size(); ++i) {
+        auto c = static_cast<unsigned char>((*text)[i]);
+        if (c < 0xC0) continue;  // ASCII or the tail of a character
+        if (std::string_view(*text).substr(i, 3) == replacement)
+            ++t.bad;
+        else
+            ++t.good;
+    }
+    return t;
+}
+
+size_t highBytes(std::string_view bytes) {
+    return static_cast<size_t>(std::count_if(
+        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+}
+
+// Bytes above 0x7F with none beside them.
+size_t lonelyHighBytes(std::string_view bytes) {
+    auto high = [&](size_t i) { return static_cast<unsigned char>(bytes[i]) >= 0x80; };
+    size_t n = 0;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (high(i) && (i == 0 || !high(i - 1)) && (i + 1 == bytes.size() || !high(i + 1))) ++n;
+    return n;
+}
+
+// The code page of the system's locale when it has one byte a character (Windows-1252 and
+// its kin), else Windows-1252: text that is neither UTF-8 nor GB18030 came from such a
+// program, and every byte reads in it.
+std::string singleByteCharset() {
+    UErrorCode err = U_ZERO_ERROR;
+    const char* name = ucnv_getDefaultName();
+    std::unique_ptr<UConverter, ConverterCloser> conv(ucnv_open(name, &err));
+    // US-ASCII (the C locale) is one byte a character too, but reads no byte above 0x7F.
+    if (U_SUCCESS(err) && conv && ucnv_getMaxCharSize(conv.get()) == 1)
+        if (auto e = toUtf8("\xE9", name); e && *e != "\xEF\xBF\xBD" && *e != "\x1A") return name;
+    return "windows-1252";
+}
+
+}  // namespace
 
 std::string guessCharset(std::string_view bytes) {
     switch (detectBom(bytes)) {
@@ -127,7 +188,16 @@ std::string guessCharset(std::string_view bytes) {
         case Bom::None:
             break;
     }
-    return isUtf8(bytes) ? "UTF-8" : "GB18030";
+    if (isUtf8(bytes)) return "UTF-8";
+    if (toUtf8(bytes, "GB18030", true)) return "GB18030";
+    // A stray byte in a file of either kind: the first that fails at no more than one
+    // character in eight. Chinese text has its bytes above 0x7F in pairs, a Western code
+    // page mostly one at a time between letters (which GB18030 would take as pairs too).
+    if (const DecodeTally t = tally(bytes, "UTF-8"); t.bad * 8 <= t.good) return "UTF-8";
+    if (const DecodeTally t = tally(bytes, "GB18030");
+        t.bad * 8 <= t.good && lonelyHighBytes(bytes) * 2 < highBytes(bytes))
+        return "GB18030";
+    return singleByteCharset();
 }
 
 std::string formatFromName(std::string_view nameOrCode) {
@@ -162,6 +232,12 @@ std::string sheetNameFromFile(const std::filesystem::path& file) {
 }
 
 std::string usableSheetName(const Workbook& book, std::string_view wanted) {
+    std::unordered_map<std::string, int> nextSuffix;
+    return usableSheetName(book, wanted, nextSuffix);
+}
+
+std::string usableSheetName(const Workbook& book, std::string_view wanted,
+                            std::unordered_map<std::string, int>& nextSuffix) {
     std::string name(wanted);
     for (char& c : name)
         if (c == ':' || c == '\\' || c == '/' || c == '?' || c == '*' || c == '[' || c == ']' ||
@@ -177,7 +253,9 @@ std::string usableSheetName(const Workbook& book, std::string_view wanted) {
     while (!name.empty() && name.back() == '\'') name.pop_back();
     if (!checkSheetName(name).empty()) name = "Sheet" + std::to_string(book.sheetCount() + 1);
     std::string candidate = name;
-    for (int n = 2; book.sheetByName(candidate); ++n) {
+    if (!book.sheetByName(candidate)) return candidate;
+    int& next = nextSuffix.try_emplace(name, 2).first->second;
+    for (int n = next;; ++n) {
         std::string suffix = " (" + std::to_string(n) + ")";
         std::string base = name;
         while (!base.empty() && utf8Length(base) + suffix.size() > 31) {
@@ -186,8 +264,11 @@ std::string usableSheetName(const Workbook& book, std::string_view wanted) {
             if (!base.empty()) base.pop_back();
         }
         candidate = base + suffix;
+        if (!book.sheetByName(candidate)) {
+            next = n + 1;
+            return candidate;
+        }
     }
-    return candidate;
 }
 
 void placeText(Worksheet& ws, int row, int col, std::string_view text) {

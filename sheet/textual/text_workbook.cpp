@@ -30,9 +30,22 @@ bool looksLikeText(std::string_view s) {
     });
 }
 
+// A declared charset that reads the file's plain ASCII start as something else (UTF-16,
+// UTF-32, EBCDIC, BOCU-1 over ASCII bytes) is a wrong declaration: the markup itself
+// shows what the bytes are.
+bool contradicts(std::string_view bytes, const std::string& charset) {
+    std::string_view ascii = bytes.substr(0, 1024);
+    auto high = std::find_if(ascii.begin(), ascii.end(),
+                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    ascii = ascii.substr(0, static_cast<size_t>(high - ascii.begin()));
+    auto text = toUtf8(ascii, charset);
+    return text && *text != ascii;
+}
+
 std::string decodeOrThrow(std::string_view bytes, const std::string& charset,
                           const fs::path& file) {
-    if (auto text = toUtf8(bytes, charset)) return std::move(*text);
+    if (!contradicts(bytes, charset))
+        if (auto text = toUtf8(bytes, charset)) return std::move(*text);
     // A charset no converter knows: read the text as if it declared none.
     if (auto text = toUtf8(bytes, guessCharset(bytes))) return std::move(*text);
     throw FileError(file, "无法识别文件的字符编码：" + charset);
@@ -45,8 +58,12 @@ std::unique_ptr<Workbook> readTextWorkbook(std::string_view bytes, const fs::pat
     const std::string_view body = bytes.substr(bomSize(bom));
     std::string decoded;
     bool isDecoded = false;
-    if (bom == Bom::Utf16le || bom == Bom::Utf16be) {
-        auto text = toUtf8(body, bom == Bom::Utf16le ? "UTF-16LE" : "UTF-16BE");
+    if (bom != Bom::None) {
+        // A UTF-8 BOM promises UTF-8, not that every byte after it is: stray bytes become
+        // U+FFFD here, as they do for UTF-16, instead of reaching the cells.
+        auto text = toUtf8(body, bom == Bom::Utf8      ? "UTF-8"
+                                 : bom == Bom::Utf16le ? "UTF-16LE"
+                                                       : "UTF-16BE");
         if (!text) return nullptr;
         decoded = std::move(*text);
         isDecoded = true;
@@ -82,8 +99,8 @@ std::unique_ptr<Workbook> readTextWorkbook(std::string_view bytes, const fs::pat
         std::string text;
         if (isDecoded || bom == Bom::Utf8 || isUtf8(view)) {
             text = std::string(view);
-        } else if (auto gb = toUtf8(view, "GB18030", true)) {
-            text = std::move(*gb);
+        } else if (auto decoded = toUtf8(view, guessCharset(view))) {
+            text = std::move(*decoded);
         } else {
             return nullptr;
         }

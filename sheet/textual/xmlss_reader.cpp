@@ -299,9 +299,12 @@ private:
             if (auto it = m_styles.find("Default"); it != m_styles.end())
                 m_book.styles().setDefault(it->second);
         }
+        if (m_book.sheetCount() >= static_cast<int>(kMaxSheets))
+            throw FileError(
+                m_file, "工作表数量异常（超过 " + std::to_string(kMaxSheets) + " 个），文件已损坏");
         const char* name = attr(atts, "Name");
         std::string wanted = name ? name : "";
-        m_ws = &m_book.addSheet(usableSheetName(m_book, wanted));
+        m_ws = &m_book.addSheet(usableSheetName(m_book, wanted, m_nextSuffix));
         m_row = 0;
         m_rowSpanEnd = 0;
         m_nextColumn = 1;
@@ -309,17 +312,16 @@ private:
 
     void column(const char** atts) {
         long first = parseIndex(attr(atts, "Index"), kMaxCols).value_or(m_nextColumn);
+        if (first > kMaxCols) return;  // after a range that reached the sheet's end
         long last = std::min<long>(first + parseCount(attr(atts, "Span")), kMaxCols);
         m_nextColumn = last + 1;
         auto width = parseXmlNumber(attrOr(atts, "Width"));
-        bool hidden = isTrue(attr(atts, "Hidden"));
         const char* style = attr(atts, "StyleID");
-        for (long c = first; c <= last; ++c) {
-            ColumnInfo& info = m_ws->mutableColumn(static_cast<int>(c));
-            if (width && *width >= 0) info.width = widthInCharacters(*width);
-            info.hidden = hidden;
-            if (style) info.style = styleId(style);
-        }
+        ColumnInfo info;
+        if (width && *width >= 0) info.width = widthInCharacters(*width);
+        info.hidden = isTrue(attr(atts, "Hidden"));
+        if (style) info.style = styleId(style);
+        m_ws->setColumns(static_cast<int>(first), static_cast<int>(last), info);
     }
 
     void startRow(const char** atts) {
@@ -429,6 +431,7 @@ private:
     std::unordered_map<std::string, uint32_t> m_ids;
 
     Worksheet* m_ws = nullptr;
+    std::unordered_map<std::string, int> m_nextSuffix;
     long m_nextColumn = 1;
     int m_row = 0, m_col = 0, m_rowSpanEnd = 0;
     bool m_cellOpen = false;

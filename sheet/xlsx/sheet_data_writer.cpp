@@ -60,11 +60,12 @@ public:
             m_colMin = columns->first;
             m_colMax = columns->second;
         }
-        for (const auto& [col, info] : sheet.columns())
-            if (info.style != 0) {
-                if (static_cast<size_t>(col) >= m_columnStyle.size())
-                    m_columnStyle.resize(static_cast<size_t>(col) + 1, 0);
-                m_columnStyle[static_cast<size_t>(col)] = info.style;
+        for (const ColumnSpan& span : sheet.columnSpans())
+            if (span.info.style != 0) {
+                if (static_cast<size_t>(span.last) >= m_columnStyle.size())
+                    m_columnStyle.resize(static_cast<size_t>(span.last) + 1, 0);
+                std::fill(m_columnStyle.begin() + span.first, m_columnStyle.begin() + span.last + 1,
+                          span.info.style);
             }
     }
 

@@ -286,6 +286,8 @@ private:
 
     void cellChild(std::string_view name) {
         if (name == "v") {
+            // An inline string is its <is> text alone; some writers add a stray <v>.
+            if (m_kind == Kind::Inline) return;
             m_inV = true;
             m_hasValue = true;
             m_text.clear();
@@ -308,7 +310,8 @@ private:
         c.style = m_cellStyle;
         c.flags = m_hasFormula ? kCellFormula : 0;
         if (!m_hasValue || (m_text.empty() && m_kind != Kind::Inline && m_kind != Kind::Str)) {
-            if (m_cellStyle == 0) return;
+            if (m_cellStyle == 0 || m_ctx.blankStyleBudget <= 0) return;
+            --m_ctx.blankStyleBudget;
             c.type = CellType::Empty;
             c.flags = 0;
             m_cells.push_back(c);
@@ -373,6 +376,25 @@ private:
         }
         m_cells.push_back(c);
         if (m_resolveAfterCell) resolveTexts();
+        // A row has 16,384 columns; more cells than that repeat columns, and the last of
+        // each stands. Kept to what the row can hold, however many a file repeats.
+        if (m_cells.size() >= 2 * static_cast<size_t>(kMaxCols)) {
+            resolveTexts();
+            keepLastOfEachColumn(m_cells);
+        }
+    }
+
+    static void keepLastOfEachColumn(std::vector<Cell>& cells) {
+        auto byCol = [](const Cell& a, const Cell& b) { return a.col < b.col; };
+        std::stable_sort(cells.begin(), cells.end(), byCol);
+        size_t out = 0;
+        for (const Cell& c : cells) {
+            if (out > 0 && cells[out - 1].col == c.col)
+                cells[out - 1] = c;
+            else
+                cells[out++] = c;
+        }
+        cells.resize(out);
     }
 
     // Inline texts repeat (units, kinds) and the workbook's string pool is a large table;
@@ -429,11 +451,7 @@ private:
         info.style = styleFor(attr(atts, "style"));
         info.hidden = boolAttr(attr(atts, "hidden"), false);
         if (info == ColumnInfo{}) return;
-        // Column ranges do not overlap in a sound file; a pile of whole-sheet ranges
-        // would cost 16,384 writes each.
-        m_columnWrites += last - *lo + 1;
-        if (m_columnWrites > 16l * kMaxCols) fail("的列设置重叠过多，文件已损坏");
-        for (long c = *lo; c <= last; ++c) m_ws.mutableColumn(static_cast<int>(c)) = info;
+        m_ws.setColumns(static_cast<int>(*lo), static_cast<int>(last), info);
     }
 
     void margins(const char** atts) {
@@ -484,16 +502,8 @@ private:
         } else {
             // Repeated or unordered cells: the last one written for a column wins.
             dst.insert(dst.end(), m_cells.begin(), m_cells.end());
-            std::stable_sort(dst.begin(), dst.end(), byCol);
-            std::vector<Cell> unique;
-            unique.reserve(dst.size());
-            for (const Cell& c : dst) {
-                if (!unique.empty() && unique.back().col == c.col)
-                    unique.back() = c;
-                else
-                    unique.push_back(c);
-            }
-            dst = std::move(unique);
+            keepLastOfEachColumn(dst);
+            dst.shrink_to_fit();
         }
         m_cells.clear();
     }
@@ -543,7 +553,6 @@ private:
     std::vector<Range> m_merges;
     bool m_sawView = false;
     bool m_inSheetData = false;
-    long m_columnWrites = 0;
     int m_customViews = 0;
     std::string m_header, m_footer;
     std::string* m_hf = nullptr;
@@ -592,11 +601,13 @@ void readWorksheet(ZipReader& zip, const std::string& part, Worksheet& ws, Sheet
     if (!zip.has(part))
         throw FileError(zip.file(), "工作簿缺少工作表“" + ws.name() + "”的数据部件 " + part);
     const int64_t budget = ctx.rowBudget;
+    const int64_t blankStyleBudget = ctx.blankStyleBudget;
     // Re-made in place on a restart, so the reference the parser holds stays good.
     std::optional<SheetHandler> h(std::in_place, ws, ctx, zip.file());
     parseLargePart(zip, part, *h, [&] {
         ws = Worksheet(ws.workbook(), ws.name());
         ctx.rowBudget = budget;
+        ctx.blankStyleBudget = blankStyleBudget;
         h.emplace(ws, ctx, zip.file());
     });
     h->finish();

@@ -19,6 +19,10 @@ struct SheetContext {
     // Row slots the model may still allocate across the workbook: a tiny part can
     // name row 1,048,576 on every sheet, and each such sheet costs a full row table.
     int64_t& rowBudget;
+    // Empty cells that carry only a style, which the model may still hold across the
+    // workbook. A store's formatted blank area is far smaller; beyond it the formatting
+    // of blank cells is let go and values are still read.
+    int64_t blankStyleBudget = 4'000'000;
 };
 
 void readWorksheet(ZipReader& zip, const std::string& part, Worksheet& ws, SheetContext& ctx);

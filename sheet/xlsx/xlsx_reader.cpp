@@ -70,6 +70,8 @@ private:
     bool m_inName = false;
 };
 
+constexpr size_t kMaxSharedStrings = 1u << 23;
+
 // Shared strings: the text of each item, rich-text runs joined, phonetic runs left out.
 class SharedStringsHandler : public XmlHandler {
 public:
@@ -87,10 +89,16 @@ public:
     }
     void end(std::string_view name) override {
         if (name == "si") {
+            // More entries than any store's workbook has texts: a table of empty items
+            // compresses to almost nothing, and each would cost a pool entry.
+            if (m_out.size() >= kMaxSharedStrings)
+                throw FileError(m_file, "共享字符串表的条目数量异常（超过 " +
+                                            std::to_string(kMaxSharedStrings) + " 个）");
             unescapeOoxmlInPlace(m_buf);
             // The table's texts are distinct already; looking each up would cost more than
-            // parsing it when nearly every row has a text of its own.
-            m_out.push_back(m_pool.add(m_buf));
+            // parsing it when nearly every row has a text of its own. Very short ones are
+            // looked up: a table repeating them costs an id each, not a pool entry each.
+            m_out.push_back(m_buf.size() <= 2 ? m_pool.intern(m_buf) : m_pool.add(m_buf));
         } else if (name == "t") {
             m_inT = false;
         } else if (name == "rPh") {

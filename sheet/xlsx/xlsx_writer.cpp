@@ -285,10 +285,6 @@ private:
 
     void writeColumns(const Worksheet& sheet, lxw_worksheet* ws) {
         m_columnExtent.reset();
-        std::vector<int> cols;
-        for (const auto& [c, info] : sheet.columns())
-            if (!(info == ColumnInfo{})) cols.push_back(c);
-        std::sort(cols.begin(), cols.end());
         const double dflt = sheet.defaultColumnWidth.value_or(LXW_DEF_COL_WIDTH);
         auto emit = [&](int first, int last, const ColumnInfo& info) {
             lxw_row_col_options opt{};
@@ -308,15 +304,10 @@ private:
         // Without an API for the default width, columns not set otherwise get it set.
         const bool fillGaps = sheet.defaultColumnWidth.has_value();
         int next = 1;
-        for (size_t i = 0; i < cols.size();) {
-            const ColumnInfo& info = sheet.column(cols[i]);
-            size_t j = i + 1;
-            while (j < cols.size() && cols[j] == cols[j - 1] + 1 && sheet.column(cols[j]) == info)
-                ++j;
-            if (fillGaps && cols[i] > next) emit(next, cols[i] - 1, ColumnInfo{});
-            emit(cols[i], cols[j - 1], info);
-            next = cols[j - 1] + 1;
-            i = j;
+        for (const ColumnSpan& span : sheet.columnSpans()) {
+            if (fillGaps && span.first > next) emit(next, span.first - 1, ColumnInfo{});
+            emit(span.first, span.last, span.info);
+            next = span.last + 1;
         }
         if (fillGaps && next <= kMaxCols) emit(next, kMaxCols, ColumnInfo{});
     }

@@ -2,6 +2,10 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 #include "sheet/io.h"
 
 namespace tandorel::sheet::xlsx {
@@ -27,7 +31,9 @@ std::string zipErrorText(zip_error_t* err) {
         default:
             break;
     }
-    return std::string("zip 压缩包已损坏（") + zip_error_strerror(err) + "）";
+    // A damaged or substitute library may give no text at all.
+    const char* text = zip_error_strerror(err);
+    return std::string("zip 压缩包已损坏（") + (text ? text : "未知错误") + "）";
 }
 
 }  // namespace
@@ -47,9 +53,14 @@ std::string ZipReader::normalize(std::string_view name) {
 
 ZipReader::ZipReader(std::string_view bytes, const std::filesystem::path& file, ZipLimits limits)
     : m_file(file), m_limits(limits) {
+    m_source.bytes = bytes;
     zip_error_t err;
     zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
+    zip_source_t* src = zip_source_function_create(
+        [](void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) -> zip_int64_t {
+            return sourceCallback(state, data, len, static_cast<int>(cmd));
+        },
+        &m_source, &err);
     if (!src) {
         std::string why = zipErrorText(&err);
         zip_error_fini(&err);
@@ -73,6 +84,65 @@ ZipReader::ZipReader(std::string_view bytes, const std::filesystem::path& file, 
         const char* name = zip_get_name(m_zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (name) m_index.emplace(normalize(name), static_cast<uint64_t>(i));
     }
+}
+
+int64_t ZipReader::sourceCallback(void* state, void* data, uint64_t len, int command) {
+    auto& s = *static_cast<CountingSource*>(state);
+    switch (static_cast<zip_source_cmd_t>(command)) {
+        case ZIP_SOURCE_OPEN:
+            s.pos = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const uint64_t n = std::min<uint64_t>(len, s.bytes.size() - s.pos);
+            if (n) std::memcpy(data, s.bytes.data() + s.pos, n);
+            s.pos += n;
+            s.taken += n;
+            return static_cast<int64_t>(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            if (len < sizeof(zip_stat_t)) break;
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = st->comp_size = s.bytes.size();
+            st->comp_method = ZIP_CM_STORE;
+            st->encryption_method = ZIP_EM_NONE;
+            st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
+                        ZIP_STAT_ENCRYPTION_METHOD;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR: {
+            if (len < 2 * sizeof(int)) break;
+            auto* e = static_cast<int*>(data);
+            e[0] = s.error;
+            e[1] = 0;
+            return 2 * sizeof(int);
+        }
+        case ZIP_SOURCE_SEEK: {
+            if (len < sizeof(zip_source_args_seek_t)) break;
+            const auto* a = static_cast<const zip_source_args_seek_t*>(data);
+            const int64_t size = static_cast<int64_t>(s.bytes.size());
+            const int64_t base = a->whence == SEEK_SET   ? 0
+                                 : a->whence == SEEK_CUR ? static_cast<int64_t>(s.pos)
+                                                         : size;
+            if (a->offset > size || a->offset < -size || base + a->offset < 0 ||
+                base + a->offset > size)
+                break;
+            s.pos = static_cast<uint64_t>(base + a->offset);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL:
+            return static_cast<int64_t>(s.pos);
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_SEEKABLE;
+        default:
+            s.error = ZIP_ER_OPNOTSUPP;
+            return -1;
+    }
+    s.error = ZIP_ER_INVAL;
+    return -1;
 }
 
 ZipReader::~ZipReader() {
@@ -99,10 +169,10 @@ std::unique_ptr<ZipEntryStream> ZipReader::open(std::string_view partName) {
         fail("压缩包中的部件 " + key + " 已加密，无法读取");
     if ((st.valid & ZIP_STAT_SIZE) && st.size > m_limits.maxEntryBytes)
         fail("压缩包中的部件 " + key + " 解压后过大（疑似压缩炸弹）");
-    uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    const uint64_t mark = m_source.taken;
     zip_file_t* f = zip_fopen_index(m_zip, it->second, 0);
     if (!f) fail("无法读取压缩包中的部件 " + key + "：" + zipErrorText(zip_get_error(m_zip)));
-    return std::unique_ptr<ZipEntryStream>(new ZipEntryStream(*this, f, key, compressed));
+    return std::unique_ptr<ZipEntryStream>(new ZipEntryStream(*this, f, key, mark));
 }
 
 std::optional<std::string> ZipReader::readAll(std::string_view partName) {
@@ -115,8 +185,8 @@ std::optional<std::string> ZipReader::readAll(std::string_view partName) {
 }
 
 ZipEntryStream::ZipEntryStream(ZipReader& owner, zip_file* file, std::string name,
-                               uint64_t compressed)
-    : m_owner(owner), m_file(file), m_name(std::move(name)), m_compressed(compressed) {}
+                               uint64_t sourceMark)
+    : m_owner(owner), m_file(file), m_name(std::move(name)), m_sourceMark(sourceMark) {}
 
 ZipEntryStream::~ZipEntryStream() {
     zip_fclose(m_file);
@@ -124,6 +194,9 @@ ZipEntryStream::~ZipEntryStream() {
 
 size_t ZipEntryStream::read(char* buffer, size_t size) {
     zip_int64_t n = zip_fread(m_file, buffer, size);
+    // Parts are read one after another, so what the source gave meanwhile is this part's.
+    m_compressed += m_owner.m_source.taken - m_sourceMark;
+    m_sourceMark = m_owner.m_source.taken;
     if (n < 0)
         m_owner.fail("压缩包中的部件 " + m_name + " 已损坏：" +
                      zipErrorText(zip_file_get_error(m_file)));

@@ -1,8 +1,8 @@
 #pragma once
 // Read-only access to the parts of an OOXML package held in memory. Every read is
 // guarded against zip bombs: an entry may not inflate beyond an absolute size nor
-// beyond a fixed multiple of its compressed size, and the archive may not hold more
-// than a fixed number of entries or inflate to more than a fixed total.
+// beyond a fixed multiple of the archive bytes it was inflated from, and the archive may
+// not hold more than a fixed number of entries or inflate to more than a fixed total.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,11 +41,12 @@ public:
 
 private:
     friend class ZipReader;
-    ZipEntryStream(ZipReader& owner, zip_file* file, std::string name, uint64_t compressed);
+    ZipEntryStream(ZipReader& owner, zip_file* file, std::string name, uint64_t sourceMark);
     ZipReader& m_owner;
     zip_file* m_file;
     std::string m_name;
-    uint64_t m_compressed;
+    uint64_t m_sourceMark;      // the archive bytes taken from the source before this read
+    uint64_t m_compressed = 0;  // archive bytes taken for this part so far
     uint64_t m_read = 0;
 };
 
@@ -72,6 +73,17 @@ private:
     friend class ZipEntryStream;
     [[noreturn]] void fail(const std::string& reason) const;
 
+    // The archive as libzip reads it, counting the bytes it takes: a part's compressed
+    // size in the directory is the writer's claim, the bytes inflated from are a fact.
+    struct CountingSource {
+        std::string_view bytes;
+        uint64_t pos = 0;
+        uint64_t taken = 0;
+        int error = 0;
+    };
+    static int64_t sourceCallback(void* state, void* data, uint64_t len, int command);
+
+    CountingSource m_source;
     zip* m_zip = nullptr;
     std::filesystem::path m_file;
     ZipLimits m_limits;

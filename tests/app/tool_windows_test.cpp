@@ -1,24 +1,33 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "app/designed_window.h"
 #include "app/launcher.h"
 #include "app/window_manager.h"
 #include "app/wrapped_text.h"
+#include "archive/archive_window.h"
 #include "frame/fs_util.h"
 #include "frame/resume.h"
+#include "frame/text_file.h"
 #include "stocktake_edt/edt_window.h"
+#include "stocktake_xr/xr_window.h"
 #include "support/harness.h"
 
 namespace tandorel::app {
@@ -137,6 +146,28 @@ void typeInto(QWidget* w, const QString& text) {
     }
 }
 
+// Waits until the window's step has ended and the window shows all it did.
+[[nodiscard]] bool waitForStep(const QPointer<ToolWindowWidget>& w, int timeoutMs = 60000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!w.isNull() && w->stepRunning()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+QStringList shownLines(const QListView* list) {
+    QStringList lines;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        lines << list->model()->index(row, 0).data().toString();
+    return lines;
+}
+
+QListView* logViewOf(ToolWindowWidget* w) {
+    return control<QListView>(w, toolWindowDesign(w->model().kind()).logList);
+}
+
 class ToolWindows : public testing::Test {
 protected:
     test::Harness h;
@@ -158,7 +189,11 @@ TEST_F(ToolWindows, CaptionSizeAndEveryButtonWithItsCaptionAndPlace) {
         ASSERT_EQ(w->logicalDpiY(), 96) << "the expected pixels assume a 96-dpi screen";
         EXPECT_EQ(w->objectName(), q(c.name));
         EXPECT_EQ(w->windowTitle(), q(c.caption));
-        EXPECT_EQ(w->size(), c.size);
+        // The designed area, with the status strip under it.
+        const QStatusBar* strip = w->statusStrip();
+        EXPECT_EQ(w->size(), c.size + QSize(0, strip->height()));
+        EXPECT_EQ(strip->geometry(), QRect(0, c.size.height(), c.size.width(), strip->height()));
+        EXPECT_GT(strip->height(), 10);
         EXPECT_EQ(bool(w->windowFlags() & Qt::WindowMaximizeButtonHint), c.maximizeBox);
 
         std::set<QString> expectedNames;
@@ -321,42 +356,34 @@ TEST_F(ToolWindows, TextTypedIntoTheSelectorReachesTheModel) {
 
 TEST_F(ToolWindows, StartUpLogAndStatusLabel) {
     ToolWindowWidget* edt = windows.show(WindowKind::Edt);
-    auto* list = control<QListWidget>(edt, "运行日志记录显示");
+    auto* list = control<QListView>(edt, "运行日志记录显示");
     auto* status = control<QLabel>(edt, "日志执行显示");
     ASSERT_TRUE(list && status);
-    ASSERT_EQ(list->count(), 2);
-    EXPECT_TRUE(
-        list->item(0)->text().endsWith(q("] 软件启动 - Corvelle-E店通 盘点表格处理管理系统")));
-    EXPECT_TRUE(list->item(1)->text().endsWith(q("] 程序初始化完成")));
-    EXPECT_EQ(list->currentRow(), 1);
+    const QStringList lines = shownLines(list);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(q("] 软件启动 - Corvelle-E店通 盘点表格处理管理系统")));
+    EXPECT_TRUE(lines[1].endsWith(q("] 程序初始化完成")));
+    EXPECT_EQ(list->currentIndex().row(), 1);
     EXPECT_EQ(status->text(), q("信息: 程序初始化完成"));
     EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(0, 0, 255));
 
     ToolWindowWidget* xr = windows.show(WindowKind::Xr);
     auto* xrStatus = control<QLabel>(xr, "StatusLabel");
-    auto* xrList = control<QListWidget>(xr, "日志显示框");
+    auto* xrList = control<QListView>(xr, "日志显示框");
     ASSERT_TRUE(xrStatus && xrList);
     EXPECT_EQ(xrStatus->text(), q("请选择门店并点击生成按钮"));
     EXPECT_EQ(xrStatus->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-    ASSERT_EQ(xrList->count(), 2);
-    EXPECT_EQ(xrList->currentRow(), 1);
+    ASSERT_EQ(shownLines(xrList).size(), 2);
+    EXPECT_EQ(xrList->currentIndex().row(), 1);
 
     // Every line the model logs later shows up and becomes the selected one.
     ToolWindowWidget* archive = windows.show(WindowKind::Archive);
-    auto* archiveList = control<QListWidget>(archive, "运行日志显示");
+    auto* archiveList = control<QListView>(archive, "运行日志显示");
     ASSERT_NE(archiveList, nullptr);
-    ASSERT_EQ(archiveList->count(), 3);
-    EXPECT_EQ(archiveList->item(2)->text().right(42), QString(42, QLatin1Char('=')));
-    EXPECT_EQ(archiveList->currentRow(), 2);
-}
-
-TEST_F(ToolWindows, TheModelsEventHookLetsPendingEventsRun) {
-    ToolWindowWidget* w = windows.show(WindowKind::CountSheet);
-    bool ran = false;
-    QTimer::singleShot(0, [&ran] { ran = true; });
-    ASSERT_TRUE(w->model().processEvents);
-    w->model().processEvents();
-    EXPECT_TRUE(ran);
+    const QStringList archiveLines = shownLines(archiveList);
+    ASSERT_EQ(archiveLines.size(), 3);
+    EXPECT_EQ(archiveLines[2].right(42), QString(42, QLatin1Char('=')));
+    EXPECT_EQ(archiveList->currentIndex().row(), 2);
 }
 
 TEST_F(ToolWindows, ShowingAnOpenWindowAgainBringsBackTheSameOne) {
@@ -404,37 +431,189 @@ TEST_F(ToolWindows, AClickRunsTheStepAndTheWindowShowsWhatItLogged) {
     ToolWindowWidget* w = windows.show(WindowKind::Edt);
     h.dialogs.answer(frame::BoxAnswer::No);  // no desktop shortcut
     QTest::mouseClick(control<QPushButton>(w, edt::kMakeFolderButton), Qt::LeftButton);
+    ASSERT_TRUE(waitForStep(w));
 
     EXPECT_TRUE(std::filesystem::is_directory(h.drive() / "松林店 2024-05-03 盘点" / "处理结果"));
-    auto* list = control<QListWidget>(w, "运行日志记录显示");
-    QStringList shown;
-    for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+    auto* list = control<QListView>(w, "运行日志记录显示");
+    const QStringList shown = shownLines(list);
     EXPECT_TRUE(shown.contains(q("[2024-05-03 14:07:09] 开始执行第一步：生成盘点文件夹")))
         << shown.join('\n').toStdString();
-    EXPECT_EQ(list->count(), static_cast<int>(w->model().runLog().lines().size()));
-    EXPECT_EQ(list->currentRow(), list->count() - 1);
+    QStringList logged;
+    for (const std::string& line : w->model().runLog().lines()) logged << q(line.c_str());
+    EXPECT_EQ(shown, logged);
+    EXPECT_EQ(list->currentIndex().row(), shown.size() - 1);
     auto* status = control<QLabel>(w, "日志执行显示");
     EXPECT_EQ(status->text().toStdString(), w->model().status().text());
     EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(0, 255, 0));
 }
 
-TEST_F(ToolWindows, ClosingAWindowWhileItsStepRunsWaitsForTheStep) {
+// Holds a step on the worker until the test lets it go (or long enough for a test that
+// would otherwise hang to fail instead).
+void holdUntil(const std::atomic<bool>& release) {
+    for (int i = 0; i < 20000 && !release; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+QString stripText(const ToolWindowWidget* w) {
+    QStringList texts;
+    for (const QLabel* label : w->statusStrip()->findChildren<QLabel*>())
+        if (label->isVisible()) texts << label->text();
+    return texts.join(QLatin1Char(' '));
+}
+
+TEST_F(ToolWindows, WhileAStepRunsTheWindowRepaintsShowsItsLinesAndAnswersOtherClicks) {
     QPointer<ToolWindowWidget> w = windows.show(WindowKind::Edt);
     auto& model = static_cast<edt::EdtWindow&>(w->model());
-    bool stepEnded = false;
+    std::atomic<bool> release{false};
+    std::atomic<bool> otherRan{false};
     model.bindStep(edt::kRecountButton, [&](frame::EdtStepContext& ctx) {
-        w->close();  // the user closes the window while the step lets events through
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ctx.letEventsRun();
-        EXPECT_FALSE(w.isNull());
-        ctx.log.write(frame::LogLevel::Info, "仍在运行");
-        stepEnded = true;
+        for (int i = 0; i < 2000; ++i)
+            ctx.log.write(frame::LogLevel::Info, "第 " + std::to_string(i) + " 行");
+        holdUntil(release);
     });
+    model.bindStep(edt::kSelfCheckButton, [&](frame::EdtStepContext&) { otherRan = true; });
+
+    // A timer asks for a repaint every 20 ms; paints only happen while this thread is free.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    w->installEventFilter(&counter);
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, w.data(), [&w] { w->update(); });
+    repaint.start(20);
+
+    auto* list = control<QListView>(w.data(), "运行日志记录显示");
+    auto* other = control<QPushButton>(w.data(), edt::kSelfCheckButton);
     QTest::mouseClick(control<QPushButton>(w.data(), edt::kRecountButton), Qt::LeftButton);
-    EXPECT_TRUE(stepEnded);
-    EXPECT_EQ(windows.window(WindowKind::Edt), nullptr);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(w.isNull());
+    ASSERT_TRUE(w->stepRunning()) << "the click returned only when the step had ended";
+    const int paintsAtStart = counter.paints;
+    QElapsedTimer clock;
+    clock.start();
+    while ((list->model()->rowCount() < 2002 || counter.paints < paintsAtStart + 5) &&
+           clock.elapsed() < 15000)
+        QTest::qWait(10);
+    EXPECT_TRUE(w->stepRunning());
+    EXPECT_GE(counter.paints - paintsAtStart, 5) << "no repaint while the step ran";
+    EXPECT_EQ(list->model()->rowCount(), 2002) << "the lines logged so far are shown";
+    EXPECT_EQ(list->currentIndex().row(), 2001);
+    EXPECT_EQ(control<QLabel>(w.data(), "日志执行显示")->text(), q("信息: 第 1999 行"));
+
+    // Busy: nothing to press or pick, a busy cursor, and a click is answered.
+    EXPECT_FALSE(other->isEnabled());
+    EXPECT_FALSE(control<QComboBox>(w.data(), "门店选择")->isEnabled());
+    EXPECT_EQ(w->cursor().shape(), Qt::BusyCursor);
+    EXPECT_TRUE(stripText(w).contains(q("正在运行：5、盘点报表-复盘差异处理")))
+        << stripText(w).toStdString();
+    QTest::mouseClick(other, Qt::LeftButton);
+    EXPECT_TRUE(stripText(w).contains(q("未运行“6、盘点结束店铺自查处理”")))
+        << stripText(w).toStdString();
+
+    release = true;
+    ASSERT_TRUE(waitForStep(w));
+    EXPECT_FALSE(otherRan) << "a click refused during a step must not run later";
+    EXPECT_TRUE(other->isEnabled());
+    EXPECT_TRUE(control<QComboBox>(w.data(), "门店选择")->isEnabled());
+    EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(stripText(w).contains(q("未运行")));
+    QTest::mouseClick(other, Qt::LeftButton);
+    ASSERT_TRUE(waitForStep(w));
+    EXPECT_TRUE(otherRan) << "the button works again once the step has ended";
+}
+
+TEST_F(ToolWindows, FortyThousandLinesReachTheViewInBatches) {
+    QPointer<ToolWindowWidget> w = windows.show(WindowKind::Archive);
+    auto& model = static_cast<archive::ArchiveWindow&>(w->model());
+    auto* list = logViewOf(w.data());
+    const QAbstractItemModel* lines = list->model();
+    int insertions = 0;
+    QObject::connect(lines, &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+    int resets = 0;
+    QObject::connect(lines, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    model.bindStep("预盘单导出货号", [](frame::ArchiveStepContext& ctx) {
+        ctx.log.clear();
+        for (int i = 0; i < 40000; ++i) ctx.log.write("货号 " + std::to_string(i));
+    });
+    QTest::mouseClick(control<QPushButton>(w.data(), "预盘单导出货号"), Qt::LeftButton);
+    ASSERT_TRUE(waitForStep(w));
+    ASSERT_EQ(lines->rowCount(), 40000);
+    EXPECT_EQ(resets, 1) << "the clear reached the view once, before the new lines";
+    EXPECT_TRUE(lines->index(0, 0).data().toString().endsWith(q("] 货号 0")));
+    EXPECT_TRUE(lines->index(39999, 0).data().toString().endsWith(q("] 货号 39999")));
+    EXPECT_EQ(list->currentIndex().row(), 39999);
+    EXPECT_LT(insertions, 400) << "the view was told line by line";
+}
+
+TEST_F(ToolWindows, ALongStepShowsHowFarItIsInTheStatusStrip) {
+    QPointer<ToolWindowWidget> w = windows.show(WindowKind::Xr);
+    auto& model = static_cast<xr::XrWindow&>(w->model());
+    std::atomic<bool> release{false};
+    model.bindStep(xr::kShelfTableButton, [&](frame::BufferedStepContext& ctx) {
+        for (std::size_t i = 1; i <= 3; ++i) ctx.progress("库存盘点单", i, 4);
+        holdUntil(release);
+    });
+    auto* bar = w->statusStrip()->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+    QTest::mouseClick(control<QPushButton>(w.data(), xr::kShelfTableButton), Qt::LeftButton);
+    QElapsedTimer clock;
+    clock.start();
+    while (!bar->isVisible() && clock.elapsed() < 10000) QTest::qWait(10);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->value() * 4, bar->maximum() * 3);
+    EXPECT_TRUE(stripText(w).contains(q("库存盘点单 3/4"))) << stripText(w).toStdString();
+    release = true;
+    ASSERT_TRUE(waitForStep(w));
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(ToolWindows, ClosingDuringAStepAsksAndClosesOnlyOnceTheStepHasEnded) {
+    for (const frame::BoxAnswer answer : {frame::BoxAnswer::No, frame::BoxAnswer::Yes}) {
+        const bool yes = answer == frame::BoxAnswer::Yes;
+        SCOPED_TRACE(yes ? "是" : "否");
+        QPointer<ToolWindowWidget> w = windows.show(WindowKind::Edt);
+        auto& model = static_cast<edt::EdtWindow&>(w->model());
+        std::atomic<bool> release{false};
+        const std::filesystem::path out = h.drive() / "结果.txt";
+        std::filesystem::remove(out);
+        model.bindStep(edt::kRecountButton, [&](frame::EdtStepContext& ctx) {
+            holdUntil(release);
+            frame::writeTextFile(out, "完整");
+            ctx.log.write(frame::LogLevel::Info, "仍在运行");
+        });
+        QTest::mouseClick(control<QPushButton>(w.data(), edt::kRecountButton), Qt::LeftButton);
+        ASSERT_TRUE(w->stepRunning());
+
+        h.dialogs.answer(answer);
+        w->close();
+        EXPECT_EQ(h.dialogs.last().buttons, frame::BoxButtons::YesNo);
+        EXPECT_TRUE(h.dialogs.last().text.starts_with("“5、盘点报表-复盘差异处理”还在运行。"))
+            << h.dialogs.last().text;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(w.isNull());
+        EXPECT_TRUE(w->isVisible()) << "the window stays while its step runs";
+        EXPECT_EQ(windows.window(WindowKind::Edt), w.data());
+
+        release = true;
+        ASSERT_TRUE(waitForStep(w));
+        EXPECT_EQ(frame::readTextFile(out), "完整");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (yes) {
+            EXPECT_TRUE(w.isNull());
+            EXPECT_EQ(windows.window(WindowKind::Edt), nullptr);
+        } else {
+            ASSERT_FALSE(w.isNull());
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_TRUE(control<QPushButton>(w.data(), edt::kRecountButton)->isEnabled());
+            w->close();  // idle now: closes without asking
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(w.isNull());
+        }
+        EXPECT_TRUE(h.dialogs.scriptUsedUp());
+    }
 }
 
 TEST_F(ToolWindows, ContextMenuContinuesTodaysFolderOfTheSelectedStore) {
@@ -455,14 +634,70 @@ TEST_F(ToolWindows, ContextMenuContinuesTodaysFolderOfTheSelectedStore) {
         resume = menu->actions().front();
         EXPECT_TRUE(resume->isEnabled());
         resume->trigger();
+        ASSERT_TRUE(waitForStep(w));
         EXPECT_EQ(w->model().store().folderPath, folder);
-        EXPECT_EQ(
-            control<QListWidget>(w, kind == WindowKind::Edt ? "运行日志记录显示" : "日志显示框")
-                ->count(),
-            static_cast<int>(w->model().runLog().lines().size()));
+        EXPECT_EQ(shownLines(logViewOf(w)).size(),
+                  static_cast<int>(w->model().runLog().lines().size()));
         delete menu;
         std::filesystem::remove_all(folder);  // the stocktaking windows share folder names
     }
+}
+
+TEST_F(ToolWindows, TheStatusStripNamesTheFolderTheStepsWorkIn) {
+    // The stocktaking windows work in the folder step 1 recorded, whatever the selector
+    // shows afterwards.
+    ToolWindowWidget* edt = windows.show(WindowKind::Edt);
+    EXPECT_EQ(stripText(edt), q("门店文件夹：尚未生成（请先按第1步）"));
+    h.dialogs.answer(frame::BoxAnswer::No);  // no desktop shortcut
+    QTest::mouseClick(control<QPushButton>(edt, edt::kMakeFolderButton), Qt::LeftButton);
+    ASSERT_TRUE(waitForStep(edt));
+    const QString songlin =
+        q("门店文件夹：") + q(frame::displayPath(h.drive() / "松林店 2024-05-03 盘点").c_str());
+    EXPECT_EQ(stripText(edt), songlin);
+    pickEntry(control<QComboBox>(edt, "门店选择"), 1);
+    EXPECT_EQ(stripText(edt), songlin);
+
+    // The archive window finds the folder of the selected store at every press.
+    ToolWindowWidget* archive = windows.show(WindowKind::Archive);
+    const auto archiveFolder = [this](const char* store) {
+        return q("门店文件夹：") +
+               q(frame::displayPath(h.drive() /
+                                    (std::string(store) + " 2024-05-03 门店商品档案数据处理"))
+                     .c_str());
+    };
+    EXPECT_EQ(stripText(archive), archiveFolder("松林店") + q("（尚未生成）"));
+    std::filesystem::create_directories(h.drive() / "枫桥店 2024-05-03 门店商品档案数据处理");
+    pickEntry(control<QComboBox>(archive, "门店选择"), 1);
+    EXPECT_EQ(stripText(archive), archiveFolder("枫桥店"));
+}
+
+TEST_F(ToolWindows, TheContextMenuBringsBackAClosedLauncher) {
+    int built = 0;
+    windows.setLauncherFactory([&built, this] {
+        ++built;
+        auto* launcher = new Launcher([this](WindowKind k) { windows.show(k); });
+        launcher->setAttribute(Qt::WA_DeleteOnClose);
+        return launcher;
+    });
+    QPointer<QWidget> first = windows.showLauncher();
+    ToolWindowWidget* w = windows.show(WindowKind::Xr);
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(first.isNull());
+
+    QMenu* menu = w->buildContextMenu();
+    QAction* open = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == q("打开主界面")) open = a;
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    delete menu;
+    QPointer<QWidget> again = windows.showLauncher();
+    ASSERT_FALSE(again.isNull());
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(again->objectName(), q("Tandorel盘点工具"));
+    EXPECT_EQ(built, 2) << "built afresh once, then shown again";
+    again->close();
 }
 
 TEST_F(ToolWindows, ClosingTheLauncherLeavesToolWindowsOpen) {

@@ -20,9 +20,10 @@ struct CliRun {
     std::string out;
 };
 
-CliRun runCli(const TempDir& dir, const std::string& buttons, const std::string& more = "") {
-    const std::string cmd = std::string("'") + TANDOREL_CLI + "' archive " + buttons + more +
-                            " --store 松林店 --drive-d '" + (dir / "D").string() + "' --desktop '" +
+CliRun runCli(const TempDir& dir, const std::string& buttons, const std::string& more = "",
+              const std::string& storeOption = "--store 松林店") {
+    const std::string cmd = std::string("'") + TANDOREL_CLI + "' archive " + buttons + more + " " +
+                            storeOption + " --drive-d '" + (dir / "D").string() + "' --desktop '" +
                             (dir / "Desktop").string() + "' --now '2024-05-03 14:07:09' 2>&1";
     CliRun run;
     FILE* p = popen(cmd.c_str(), "r");
@@ -151,6 +152,28 @@ TEST(ArchiveCli, FolderThenEveryStepOverTheExports) {
          p = log.find("] 当前日期：", p + 1))
         ++blocks;
     EXPECT_EQ(blocks, 4u + 5u + 3u + 6u) << log;  // run 1: steps 1, 2, 3 and 5; then all
+}
+
+// A store name of 70 characters: the folder and file names still fit the file system, and
+// so must every temporary written beside them.
+TEST(ArchiveCli, LongStoreNameStillSaves) {
+    TANDOREL_REQUIRE_CODECS();
+    TempDir dir;
+    fs::create_directories(dir / "D");
+    fs::create_directories(dir / "Desktop");
+    std::string store;
+    for (int i = 0; i < 70; ++i) store += "长";
+    const fs::path root =
+        dir / "D" / frame::pathFromUtf8(store + " 2024-05-03 门店商品档案数据处理");
+    const std::string custom = "--custom-store " + store;
+    ASSERT_EQ(runCli(dir, "1", "", custom).exitCode, 0);
+    writeXls({xls(frame::pathBelow(root, "系统导出/预盘单/预盘单（A01）.xls"),
+                  {{S("行号"), S("货号"), S("品名")}, {1.0, S("C1"), S("可乐")}})});
+    const CliRun run = runCli(dir, "2", "", custom);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const fs::path codes = frame::pathBelow(root, "处理结果/预盘单货号") /
+                           frame::pathFromUtf8(store + "所有购销和代销商品货号.txt");
+    EXPECT_EQ(fileBytes(codes), frame::toGb18030("C1\r\n\r\n"));
 }
 
 }  // namespace

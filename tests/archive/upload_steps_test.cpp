@@ -274,10 +274,12 @@ TEST_F(UploadSteps, StorePricesFromTheExportWhereItHasThem) {
     EXPECT_NE(out.find("s:0002#@ | s:801#@ | n:2.8#0.00 | n:3.5#0.00 | - | - | n:3#0.00\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("s:0002#@ | s:805#@ | n:1.5#0.00 | n:2.5#0.00 | n:3.5#0.00 | n:4.5#0.00 | "
-                       "n:5.5#0.00\n"),
-              std::string::npos)
-        << out;
+    const std::string row805 =
+        "s:0002#@ | s:805#@ | n:1.5#0.00 | n:2.5#0.00 | n:3.5#0.00 | n:4.5#0.00 | n:5.5#0.00\n";
+    size_t rows805 = 0;
+    for (size_t at = out.find(row805); at != std::string::npos; at = out.find(row805, at + 1))
+        ++rows805;
+    EXPECT_EQ(rows805, 2u) << out;
     // Both codes are compared cleaned; the output keeps the table's code as shown.
     EXPECT_NE(
         out.find("s:0002#@ | s:A 1#@ | n:4#0.00 | n:5#0.00 | n:6#0.00 | n:7#0.00 | n:8#0.00\n"),

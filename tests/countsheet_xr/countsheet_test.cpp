@@ -139,6 +139,31 @@ TEST_F(CountSheetWindowTest, FolderStepCreatesTheTreeAndSavesOnlyItsOwnLines) {
     EXPECT_EQ(logTexts().back(), "用户取消覆盖操作");
 }
 
+// A code with a leading zero and a code in Chinese reach the import text as the export
+// shows them, in GBK (the bytes spelled out here, not produced by our own encoder).
+TEST_F(CountSheetWindowTest, CodesKeepLeadingZerosAndChineseInGbk) {
+    TANDOREL_REQUIRE_PY("xlwt");
+    makeStoreFolder();
+    const PyResult r = runPython(R"(
+import sys, xlwt
+wb = xlwt.Workbook(encoding='utf-8'); ws = wb.add_sheet('明细')
+ws.write_merge(0, 0, 0, 8, '库存盘点单明细')
+for c, h in enumerate(['货号', '品名', '规格', '单位', '库存', '账面', '盘点数量', '差异', '备注']):
+    ws.write(1, c, h)
+ws.write(2, 0, '0123'); ws.write(2, 1, '可乐'); ws.write(2, 6, 5)
+ws.write(3, 0, '可乐王'); ws.write(3, 1, '雪碧'); ws.write(3, 6, 2)
+ws.write(4, 0, '合计'); ws.write(4, 6, 7)
+wb.save(sys.argv[1])
+)",
+                                 {source("库存盘点单明细Z.xls").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    h.dialogs.answer(BoxAnswer::No);
+    press("2");
+    EXPECT_EQ(fileBytes(output("库存盘点单明细Z.txt")),
+              "0123\t\xbf\xc9\xc0\xd6\t\t\t\t\t5\r\n"
+              "\xbf\xc9\xc0\xd6\xcd\xf5\t\xd1\xa9\xb1\xcc\t\t\t\t\t2\r\n\r\n");
+}
+
 TEST_F(CountSheetWindowTest, ConvertsEveryDetailExportAsDisplayed) {
     makeStoreFolder();
     writeExport(source("库存盘点单明细001.xls"), 50);
@@ -307,10 +332,19 @@ TEST(CountSheetCli, FolderThenConversionInALaterRun) {
     ASSERT_EQ(second.exitCode, 0) << second.out;
     EXPECT_NE(second.out.find("成功处理文件：库存盘点单明细7.xls"), std::string::npos)
         << second.out;
-    const PyResult text = runPython(
-        kExpectText,
-        {(store / frame::pathFromUtf8("处理结果/待上传E店通/库存盘点单明细7.txt")).string(), "5"});
+    const fs::path converted =
+        store / frame::pathFromUtf8("处理结果/待上传E店通/库存盘点单明细7.txt");
+    const PyResult text = runPython(kExpectText, {converted.string(), "5"});
     EXPECT_EQ(text.exitCode, 0) << text.out;
+
+    // On a full disk no file can be written: the run counts as failed, the earlier text
+    // stays as it was.
+    const std::string before = fileBytes(converted);
+    PyResult full =
+        runCommand("trap '' XFSZ; ulimit -f 0; " + cli + "--resume 2" + common + " 2>&1");
+    EXPECT_EQ(full.exitCode, 1) << full.out;
+    EXPECT_NE(full.out.find("成功：0个，失败：1个"), std::string::npos) << full.out;
+    EXPECT_EQ(fileBytes(converted), before);
 }
 
 }  // namespace

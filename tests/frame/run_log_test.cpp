@@ -201,17 +201,6 @@ TEST(BufferedRunLog, SavesNothingWithoutAStoreFolderAndSwallowsFailures) {
     EXPECT_NO_THROW(blocked.saveFile());
 }
 
-TEST(BufferedRunLog, LetsEventsRunAtEveryLine) {
-    test::Harness h;
-    StoreState none;
-    BufferedRunLog log(h.clock, none, kXrLogFileName);
-    std::vector<size_t> linesSeen;
-    log.processEvents = [&] { linesSeen.push_back(log.lines().size()); };
-    log.write("a");
-    log.write("b");
-    EXPECT_EQ(linesSeen, (std::vector<size_t>{1, 2})) << "after each line is in the list";
-}
-
 TEST(ArchiveRunLog, InitAndSaveAppendOneBlockPerStep) {
     test::Harness h;
     fs::path file = h.drive() / ArchiveRunLog::kFileName;

@@ -14,12 +14,11 @@ public:
         : ToolWindow(s, WindowKind::Xr, "测试窗口", "测试窗口",
                      {Button{"第一", "1、第一步"}, Button{"第二", "2、第二步"},
                       Button{"说明", "软件说明"}}),
-          m_log(s.clock(), store(), kXrLogFileName) {
-        m_log.processEvents = [this] { letEventsRun(); };
-    }
+          m_log(s.clock(), store(), kXrLogFileName) {}
     void startUp() override { setCaption("第二", "2、第二步\r\n(说明)"); }
     RunLog& runLog() override { return m_log; }
     BufferedRunLog& log() { return m_log; }
+    StepContext context() { return baseContext(); }
     using ToolWindow::wire;
 
 private:
@@ -55,26 +54,34 @@ TEST(ToolWindow, AButtonPressedWhileAStepRunsIsIgnored) {
     test::Harness h;
     TwoStepWindow w(h.session);
     std::vector<std::string> ran;
-    // The GUI delivers clicks while a step lets events run; the second step must wait.
-    int clicksWhileBusy = 0;
-    w.processEvents = [&] {
-        ++clicksWhileBusy;
-        EXPECT_FALSE(w.press("第二"));
-    };
     w.wire("第一", [&] {
         ran.push_back("第一 start");
         EXPECT_TRUE(w.busy());
+        EXPECT_FALSE(w.press("第二")) << "a second step must wait";
         EXPECT_FALSE(w.press("第一")) << "nor the same step again";
-        w.log().write("进行中");
         ran.push_back("第一 end");
     });
     w.wire("第二", [&] { ran.push_back("第二"); });
     EXPECT_TRUE(w.press("第一"));
-    EXPECT_GT(clicksWhileBusy, 0) << "the step never let events run, so nothing was tried";
     EXPECT_FALSE(w.busy());
-    w.processEvents = nullptr;
     EXPECT_TRUE(w.press("第二"));
     EXPECT_EQ(ran, (std::vector<std::string>{"第一 start", "第一 end", "第二"}));
+}
+
+TEST(ToolWindow, StepsReportProgressToTheWindowAndNowhereWithoutAnObserver) {
+    test::Harness h;
+    TwoStepWindow w(h.session);
+    std::vector<std::string> seen;
+    w.wire("第一", [&] {
+        StepContext ctx = w.context();
+        for (std::size_t i = 1; i <= 3; ++i) ctx.progress("文件", i, 3);
+    });
+    EXPECT_TRUE(w.press("第一"));  // nobody listens: nothing to do, nothing breaks
+    w.onProgress = [&](std::string_view what, std::size_t done, std::size_t total) {
+        seen.push_back(std::string(what) + std::to_string(done) + "/" + std::to_string(total));
+    };
+    EXPECT_TRUE(w.press("第一"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"文件1/3", "文件2/3", "文件3/3"}));
 }
 
 TEST(ToolWindow, UnwiredButtonsDoNothingAndAnEscapedFailureReleasesTheWindow) {

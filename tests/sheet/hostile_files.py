@@ -7,6 +7,7 @@ usage: hostile_files.py OUTDIR [--small]
 """
 import io
 import os
+import random
 import struct
 import sys
 import zipfile
@@ -165,6 +166,82 @@ def whole_sheet_merge_xlsx():
                             '<mergeCells count="1"><mergeCell ref="A1:XFD1048576"/></mergeCells>'))])
 
 
+def xmlss(worksheets):
+    return ('<?xml version="1.0"?>\n<?mso-application progid="Excel.Sheet"?>\n'
+            '<Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet" '
+            'xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet">%s</Workbook>'
+            % worksheets).encode("utf-8")
+
+
+STYLES = (
+    '<?xml version="1.0" encoding="UTF-8"?><styleSheet %s>'
+    '<fonts count="1"><font><sz val="11"/><name val="Calibri"/></font></fonts>'
+    '<fills count="2"><fill><patternFill patternType="none"/></fill>'
+    '<fill><patternFill patternType="gray125"/></fill></fills>'
+    '<borders count="1"><border/></borders>'
+    '<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>'
+    '<cellXfs count="2"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>'
+    '<xf numFmtId="49" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>'
+    '</cellXfs></styleSheet>' % NS)
+
+
+def sheets_package(sheet_parts, strings=None):
+    """A package with one part per sheet (and a styles part, and a shared-string part
+    when given)."""
+    n = len(sheet_parts)
+    rels = ''.join('<Relationship Id="rId%d" Type="http://schemas.openxmlformats.org/'
+                   'officeDocument/2006/relationships/worksheet" Target="worksheets/sheet%d.xml"/>'
+                   % (i + 1, i + 1) for i in range(n))
+    rels += ('<Relationship Id="rIdS" Type="http://schemas.openxmlformats.org/officeDocument/'
+             '2006/relationships/styles" Target="styles.xml"/>')
+    parts = [("xl/styles.xml", STYLES)]
+    if strings is not None:
+        rels += ('<Relationship Id="rIdT" Type="http://schemas.openxmlformats.org/officeDocument/'
+                 '2006/relationships/sharedStrings" Target="sharedStrings.xml"/>')
+        parts.append(("xl/sharedStrings.xml", strings))
+    sheets = "".join('<sheet name="S%d" sheetId="%d" r:id="rId%d"/>' % (i + 1, i + 1, i + 1)
+                     for i in range(n))
+    workbook = ('<?xml version="1.0" encoding="UTF-8"?><workbook %s><sheets>%s</sheets>'
+                '</workbook>' % (NS, sheets))
+    return xlsx([("[Content_Types].xml", CONTENT_TYPES), ("_rels/.rels", ROOT_RELS),
+                 ("xl/workbook.xml", workbook),
+                 ("xl/_rels/workbook.xml.rels",
+                  '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.'
+                  'openxmlformats.org/package/2006/relationships">%s</Relationships>' % rels)]
+                + parts + [("xl/worksheets/sheet%d.xml" % (i + 1), x)
+                           for i, x in enumerate(sheet_parts)])
+
+
+def claim_compressed_size(package, part, factor):
+    """The package with `part`'s compressed size, in its local header and in the central
+    directory, claimed `factor` times larger than it is."""
+    data = bytearray(package)
+    name = part.encode()
+    for sig, size_at, name_len_at, name_at in ((b"PK\x03\x04", 18, 26, 30),
+                                                 (b"PK\x01\x02", 20, 28, 46)):
+        pos = data.find(sig)
+        while pos >= 0:
+            n = struct.unpack_from("<H", data, pos + name_len_at)[0]
+            if bytes(data[pos + name_at:pos + name_at + n]) == name:
+                size = struct.unpack_from("<I", data, pos + size_at)[0]
+                struct.pack_into("<I", data, pos + size_at, size * factor)
+            pos = data.find(sig, pos + 4)
+    return bytes(data)
+
+
+def varied(forms, count):
+    """`count` items, each one of `forms` chosen at random (the same every run): content
+    that compresses as a real honest file does, well within the zip guard's ratio."""
+    rng = random.Random(1)
+    return "".join(forms[rng.getrandbits(1)] for _ in range(count))
+
+
+def blank_rows(count):
+    """Rows of 16,384 empty cells that carry a style each."""
+    return "".join("<row>%s</row>" % varied(('<c s="1"/>', '<c s="1" />'), 16384)
+                   for _ in range(count))
+
+
 def main():
     out = sys.argv[1]
     small = "--small" in sys.argv[2:]
@@ -185,9 +262,54 @@ def main():
         "cfb_header_cut.xls": MAGIC[:5],
         "cfb_header_cut_after_magic.xls": MAGIC + b"\0" * 100,
     }
+    # Newer readers: each shape once cost seconds to minutes or gigabytes.
+    n = 300 if small else 3000
+    files.update({
+        "xmlss_4096_sheets_one_name.xls": xmlss(
+            '<Worksheet ss:Name="Sheet"><Table><Row><Cell><Data ss:Type="String">x</Data>'
+            '</Cell></Row></Table></Worksheet>' * (300 if small else 4096)),
+        "xmlss_too_many_sheets.xls": xmlss('<Worksheet ss:Name="S"/>' * 4097),
+        "xmlss_whole_row_spans.xls": xmlss(
+            '<Worksheet ss:Name="S"><Table><Column ss:Span="16383" ss:Width="30"/></Table>'
+            '</Worksheet>' * n),
+        "xmlss_overlapping_spans.xls": xmlss(
+            '<Worksheet ss:Name="S"><Table>%s</Table></Worksheet>' % "".join(
+                '<Column ss:Index="%d" ss:Span="%d" ss:Width="%d"/>'
+                % (1 + i * 7919 % 16384, 16383 - i * 7919 % 16384, 10 + i % 50)
+                for i in range(3000 if small else 100000))),
+        "xlsx_col_ranges_many_sheets.xlsx": sheets_package(
+            [sheet_xml().replace("<sheetData>", '<cols><col min="1" max="16384" width="20" '
+                                 'customWidth="1"/></cols><sheetData>')] * (300 if small else 4000)),
+        "xlsx_claimed_size_x300.xlsx": claim_compressed_size(
+            sheets_package([sheet_xml(" " * ((200000 if small else 50 << 20)))]),
+            "xl/worksheets/sheet1.xml", 300),
+        "xlsx_styled_blank_cells.xlsx": sheets_package(
+            [sheet_xml(blank_rows(20 if small else 200) + '<row><c><v>7</v></c></row>')] * 2),
+        "xlsx_duplicate_cells_one_row.xlsx": sheets_package(
+            [sheet_xml('<row r="1">%s<c r="A1"><v>7</v></c></row>'
+                       % varied(('<c r="A1"><v>1</v></c>', '<c r="A1"><v>2</v></c>'),
+                                20000 if small else 2000000))]),
+        "xlsx_many_empty_shared_strings.xlsx": sheets_package(
+            [sheet_xml('<row r="1"><c r="A1" t="s"><v>0</v></c></row>')],
+            strings='<?xml version="1.0" encoding="UTF-8"?><sst %s>%s</sst>'
+            % (NS, varied(("<si/>", "<si />"), 20000 if small else 9000000))),
+        "csv_one_line_of_commas.csv": b"a" + b"," * (20000 if small else 20 << 20),
+        "csv_huge_field.csv": b"a,b\r\n" + b"x" * (100000 if small else 30 << 20) + b",c\r\n",
+        "csv_unclosed_quote.csv": b'a,"' + b"y" * (100000 if small else 30 << 20),
+        "html_busy_columns.html": (
+            '<html><body><table><tr>%s<td colspan="383" rowspan="%d">b</td></tr>%s</table>'
+            '</body></html>' % ('<td colspan="1000" rowspan="%d">a</td>' % (300 if small else 65534)
+                                * 16, 300 if small else 65534,
+                                '<tr><td>x</td></tr>' * (299 if small else 65533))).encode(),
+    })
+    for charset in ("utf-16", "utf-32", "ibm-37", "BOCU-1"):
+        files["html_meta_%s.html" % charset.lower()] = (
+            '<html><head><meta http-equiv="Content-Type" content="text/html; charset=%s">'
+            '</head><body><table><tr><td>条码</td><td>6901234567890</td></tr></table>'
+            '</body></html>' % charset).encode("utf-8")
     for name, data in files.items():
         with open(os.path.join(out, name), "wb") as f:
-            f.write(data)
+            f.write(data if isinstance(data, bytes) else data.encode("utf-8"))
 
 
 if __name__ == "__main__":

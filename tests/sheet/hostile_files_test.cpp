@@ -3,10 +3,14 @@
 // is refused with a reason naming the file, or read and written as what it holds.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "sheet/generated_files.h"
 #include "sheet/io.h"
 #include "sheet/model.h"
 #include "support/python.h"
@@ -19,16 +23,7 @@ using sheet::FileError;
 
 class HostileFiles : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_dir = std::make_unique<test::TempDir>();
-        auto r = test::runPython(
-            "import runpy, sys\n"
-            "sys.argv = [sys.argv[1], sys.argv[2]]\n"
-            "runpy.run_path(sys.argv[0], run_name='__main__')\n",
-            {std::string(TANDOREL_SOURCE_DIR) + "/tests/sheet/hostile_files.py",
-             s_dir->path().string()});
-        ASSERT_EQ(r.exitCode, 0) << r.out;
-    }
+    static void SetUpTestSuite() { s_dir = test::generatedFiles("hostile_files.py"); }
     static void TearDownTestSuite() { s_dir.reset(); }
     static fs::path file(const std::string& name) { return *s_dir / name; }
 
@@ -52,6 +47,15 @@ TEST_F(HostileFiles, RefusedWithTheFileAndAReason) {
         {"one_byte_d0.xls", "文件头不完整，文件已损坏或被截断（只有 1 字节）"},
         {"cfb_header_cut.xls", "文件头不完整，文件已损坏或被截断（只有 5 字节）"},
         {"cfb_header_cut_after_magic.xls", "复合文档的文件头不完整"},
+        // SpreadsheetML had no sheet limit (10,000 sheets once took 11 s to name).
+        {"xmlss_too_many_sheets.xls", "工作表数量异常（超过 4096 个）"},
+        // The part's compressed size claimed 300 times larger: judged by that claim, 50 KB
+        // inflated to 50 MB (1.9 MB to a gigabyte).
+        {"xlsx_claimed_size_x300.xlsx", "压缩比异常（疑似压缩炸弹）"},
+        // 9 million empty shared strings in 68 KB.
+        {"xlsx_many_empty_shared_strings.xlsx", "共享字符串表的条目数量异常"},
+        // A 20 MB line of commas was split into all its fields before being refused.
+        {"csv_one_line_of_commas.csv", "超过 16384 列"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -100,6 +104,108 @@ print(re.findall(r'<mergeCell ref="([^"]+)"', xml), len(re.findall(r'<c ', xml))
         ASSERT_EQ(r.exitCode, 0) << r.out;
         EXPECT_EQ(r.out, "['" + std::string(c.ref) + "'] 1\n");
     }
+}
+
+// Shapes that once cost seconds to minutes or gigabytes (timings and sizes measured
+// outside the tests); each is now read whole, in what its content needs.
+TEST_F(HostileFiles, ReadInWhatTheirContentNeeds) {
+    auto open = [](const char* name) { return sheet::openWorkbook(file(name)); };
+    {
+        // 4,096 sheets of one name: naming each searched " (2)", " (3)", ... from the start.
+        auto book = open("xmlss_4096_sheets_one_name.xls");
+        ASSERT_EQ(book->sheetCount(), 4096);
+        EXPECT_EQ(book->sheet(4095).name(), "Sheet (4096)");
+        EXPECT_EQ(book->sheet(4095).value(1, 1), sheet::Value::str("x"));
+    }
+    {
+        // A whole-row column span on each of 3,000 sheets: 0.8 MB a sheet one column at a time.
+        auto book = open("xmlss_whole_row_spans.xls");
+        ASSERT_EQ(book->sheetCount(), 3000);
+        const sheet::Worksheet& ws = book->sheet(2999);
+        EXPECT_EQ(ws.column(1).width, 5.0);  // 30 points
+        EXPECT_EQ(ws.column(sheet::kMaxCols).width, 5.0);
+    }
+    {
+        // 100,000 overlapping spans in one sheet; the last one written for a column holds.
+        auto book = open("xmlss_overlapping_spans.xls");
+        const sheet::Worksheet& ws = book->sheet(0);
+        // The last span (i = 99,999) starts at 1 + 99,999 * 7,919 % 16,384 = 4,210.
+        const double last = std::round((((10 + 99999 % 50) * 96.0 / 72) - 5) / 7 * 100) / 100;
+        EXPECT_EQ(ws.column(4210).width, last);
+        EXPECT_EQ(ws.column(sheet::kMaxCols).width, last);
+    }
+    {
+        auto book = open("xlsx_col_ranges_many_sheets.xlsx");
+        ASSERT_EQ(book->sheetCount(), 4000);
+        const auto spans = book->sheet(3999).columnSpans();
+        ASSERT_EQ(spans.size(), 1u);
+        EXPECT_EQ(spans[0].first, 1);
+        EXPECT_EQ(spans[0].last, sheet::kMaxCols);
+        EXPECT_TRUE(spans[0].info.width.has_value());
+    }
+    {
+        // 6.5 million styled empty cells; the values after them still count.
+        auto book = open("xlsx_styled_blank_cells.xlsx");
+        EXPECT_NE(book->sheet(0).styleId(1, 1), 0u);
+        EXPECT_EQ(book->sheet(1).value(201, 1), sheet::Value::num(7));
+    }
+    {
+        // Two million cells for A1 in one row: the last one stands.
+        auto book = open("xlsx_duplicate_cells_one_row.xlsx");
+        EXPECT_EQ(book->sheet(0).value(1, 1), sheet::Value::num(7));
+        EXPECT_EQ(book->sheet(0).cellCount(), 1u);
+    }
+    {
+        // A 30 MB field and a 30 MB unclosed quote: each cell is cut at 1 MB.
+        auto book = open("csv_huge_field.csv");
+        EXPECT_EQ(book->sheet(0).text(2, 1).size(), 1u << 20);
+        EXPECT_EQ(book->sheet(0).value(2, 2), sheet::Value::str("c"));
+        book = open("csv_unclosed_quote.csv");
+        EXPECT_EQ(book->sheet(0).text(1, 2).size(), 1u << 20);
+    }
+    {
+        // Cells spanning 16,383 columns for 65,534 rows, and a one-cell row under them:
+        // each row stepped over the busy columns one at a time.
+        auto book = open("html_busy_columns.html");
+        EXPECT_EQ(book->sheet(0).value(65534, sheet::kMaxCols), sheet::Value::str("x"));
+    }
+    // A page declaring a charset its ASCII bytes contradict was refused.
+    for (const char* name : {"html_meta_utf-16.html", "html_meta_utf-32.html",
+                             "html_meta_ibm-37.html", "html_meta_bocu-1.html"}) {
+        SCOPED_TRACE(name);
+        auto book = open(name);
+        EXPECT_EQ(book->sheet(0).value(1, 1), sheet::Value::str("条码"));
+        EXPECT_EQ(book->sheet(0).value(1, 2), sheet::Value::num(6901234567890));
+    }
+}
+
+// Column settings kept as ranges: a later range replaces what it covers, a column changed
+// alone leaves its range, and the writers see like neighbours as one range.
+TEST(ColumnRanges, OverlapsCutAndNeighboursJoin) {
+    sheet::Workbook book;
+    sheet::Worksheet& ws = book.addSheet("S");
+    sheet::ColumnInfo wide, narrow;
+    wide.width = 20;
+    narrow.width = 5;
+    ws.setColumns(1, sheet::kMaxCols, wide);
+    ws.setColumns(10, 19, narrow);
+    ws.mutableColumn(15).hidden = true;
+    ws.setColumns(100, 200, sheet::ColumnInfo{});  // back to the default
+    EXPECT_EQ(ws.column(9).width, 20.0);
+    EXPECT_EQ(ws.column(10).width, 5.0);
+    EXPECT_TRUE(ws.column(15).hidden);
+    EXPECT_EQ(ws.column(15).width, 5.0);
+    EXPECT_FALSE(ws.column(150).width);
+    ws.mutableColumn(15).hidden = false;  // like its neighbours again
+    std::vector<std::tuple<int, int, std::optional<double>>> got;
+    for (const sheet::ColumnSpan& s : ws.columnSpans())
+        got.emplace_back(s.first, s.last, s.info.width);
+    const std::vector<std::tuple<int, int, std::optional<double>>> want = {
+        {1, 9, 20.0}, {10, 19, 5.0}, {20, 99, 20.0}, {201, sheet::kMaxCols, 20.0}};
+    EXPECT_EQ(got, want);
+    // Editing code that walks columns one by one sees the same.
+    EXPECT_EQ(ws.columns().size(), static_cast<size_t>(sheet::kMaxCols - 101));
+    EXPECT_EQ(ws.column(sheet::kMaxCols).width, 20.0);
 }
 
 // The name index behind the constant-time look-up follows adds, renames and removals.

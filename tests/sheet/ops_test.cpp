@@ -119,6 +119,43 @@ TEST_F(LayoutTest, DeleteRowsShrinksOrDropsMergesAndTitles) {
     EXPECT_EQ(ws.lastRow(), 1);
 }
 
+// Deleting a set of rows at once ends as deleting them one by one from the bottom:
+// cells, heights, merges they cut or hold, print area and title rows, also for rows
+// marked past the data and merges below the first deleted row.
+TEST(DeleteMarkedRows, EndsAsDeletingOneByOne) {
+    auto build = [] {
+        auto book = Workbook::create();
+        Worksheet& ws = book->sheet(0);
+        label(ws, R("A1:C12"));
+        for (int r = 1; r <= 12; ++r) ws.setRowHeight(r, 10 + r);
+        ws.merges() = {R("A2:B3"), R("C5:C9"), R("A11:C12")};
+        ws.pageSetup.printArea = R("A1:C12");
+        ws.pageSetup.printTitleRows = std::pair{1, 2};
+        return book;
+    };
+    const std::vector<std::string> patterns = {
+        "0110",         "1",      "000010101111", "111111111111", "0000000000001111", "01",
+        "000000000011", "0010000"};
+    for (const std::string& pattern : patterns) {
+        SCOPED_TRACE(pattern);
+        std::vector<bool> marked;
+        for (char c : pattern) marked.push_back(c == '1');
+        auto once = build(), oneByOne = build();
+        deleteMarkedRows(once->sheet(0), marked);
+        for (int r = static_cast<int>(marked.size()); r >= 1; --r)
+            if (marked[r - 1]) deleteRows(oneByOne->sheet(0), r);
+        const Worksheet &a = once->sheet(0), &b = oneByOne->sheet(0);
+        for (int r = 1; r <= 13; ++r) {
+            EXPECT_EQ(rowTexts(a, r, 3), rowTexts(b, r, 3)) << r;
+            EXPECT_EQ(a.rowInfo(r).height, b.rowInfo(r).height) << r;
+        }
+        EXPECT_EQ(a.merges(), b.merges());
+        EXPECT_EQ(a.pageSetup.printArea, b.pageSetup.printArea);
+        EXPECT_EQ(a.pageSetup.printTitleRows, b.pageSetup.printTitleRows);
+        EXPECT_EQ(a.lastRow(), b.lastRow());
+    }
+}
+
 TEST_F(LayoutTest, MoveColumnCutsAndInsertsBefore) {
     ws.merges().clear();
     moveColumn(ws, 3, 2);  // C before B

@@ -3,12 +3,14 @@
 #include "sheet/replace_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "sheet/io.h"
 #include "support/file_limits.h"
@@ -118,3 +120,43 @@ TEST(ReplaceFile, AWriterThatFailsLeavesNothingBehind) {
 }
 
 }  // namespace
+
+// The temporary beside a target never outgrows it: every kind of save works under a name
+// as long as the file system allows (255 bytes), as a long store name gives.
+TEST(ReplaceFile, TargetsAtTheLongestNameStillSave) {
+    test::TempDir dir;
+    std::string stem;
+    for (int i = 0; i < 82; ++i) stem += "店";  // 246 bytes
+    const auto named = [&](const std::string& tail) {
+        EXPECT_EQ(stem.size() + tail.size(), 255u);
+        return dir / fs::path(std::u8string(stem.begin(), stem.end()) +
+                              std::u8string(tail.begin(), tail.end()));
+    };
+    const fs::path xlsx = named("货a.xlsx"), xls = named("aaaaa.xls"), text = named("货号.tx");
+    auto book = sheet::Workbook::create();
+    book->sheet(0).setText(1, 1, "货号");
+    book->sheet(0).merge({1, 1, 1, 3});  // the package is patched after libxlsxwriter wrote it
+    sheet::saveWorkbook(*book, xlsx, sheet::FileFormat::Xlsx);
+    sheet::saveWorkbook(*book, xls, sheet::FileFormat::Xls);
+    sheet::replaceFileContents(text, "6901234567890\r\n");
+    EXPECT_EQ(bytesOf(text), "6901234567890\r\n");
+    EXPECT_EQ(sheet::openWorkbook(xlsx)->sheet(0).merges().size(), 1u);
+    EXPECT_EQ(sheet::openWorkbook(xls)->sheet(0).value(1, 1).text, "货号");
+    EXPECT_EQ(entriesIn(dir.path()), 3u);
+}
+
+// A save clears what saves of ended processes left in its folder, and only that: the
+// temporary of a save still running (this process) and files of other programs stay.
+TEST(ReplaceFile, SavesClearTheLeftoversOfEndedProcessesOnly) {
+    test::TempDir dir;
+    const std::string running = ".~td" + std::to_string(getpid()) + "-12.tmp";
+    const std::vector<std::string> kept = {running, ".~td12x-1.tmp", "~$out.xlsx",
+                                           ".~lock.out.xlsx#", ".~1234out.txt.tmp"};
+    const std::vector<std::string> cleared = {".~td999999999-3.tmp", ".~td999999999-3.tmp.aB3xY9"};
+    for (const auto& names : {kept, cleared})
+        for (const std::string& name : names) std::ofstream(dir / name) << "left";
+    sheet::replaceFileContents(dir / "out.txt", "new");
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    for (const std::string& name : cleared) EXPECT_FALSE(fs::exists(dir / name)) << name;
+    EXPECT_EQ(bytesOf(dir / "out.txt"), "new");
+}

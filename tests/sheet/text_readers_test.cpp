@@ -313,6 +313,9 @@ TEST(DelimitedExport, SeparatorQuotesAndEncoding) {
                      "a\0,\0b\0\n\0001\0,\0\xA4\x02",
                      16),
          "A1 s:a\nB1 s:b\nA2 n:1\nB2 s:ʤ\n"},
+        // A UTF-8 BOM over a stray byte: the byte shows as U+FFFD, never as itself.
+        {"UTF-8 BOM, one byte that is not UTF-8", "\xEF\xBB\xBF货号,品名\n0123,雪\xE7\xA2\n",
+         "A1 s:货号\nB1 s:品名\nA2 n:123\nB2 s:雪\xEF\xBF\xBD\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,8 +328,6 @@ TEST(DelimitedExport, SeparatorQuotesAndEncoding) {
 TEST(DelimitedExport, ProseBinaryAndCompressedContentKeepTheirRefusal) {
     const std::pair<std::string, const char*> cases[] = {
         {"this is not a workbook", "文本文件"},
-        // Neither UTF-8 nor GB18030: no guess at the characters.
-        {"a,b\n\x81 ,c\n", "文本文件"},
         {std::string("a,b\n\x01\x02,c\n", 9), "无法识别"},
         {std::string("\x1F\x8B\x08\x00\x00\x00", 6), "gzip"},
         {"<?xml version=\"1.0\"?><gnm:Workbook xmlns:gnm=\"http://www.gnumeric.org/v10.dtd\"/>",

@@ -15,7 +15,7 @@ TEST(IsNumeric, BasicRules) {
          {"0", "12", " 1,234.5 ", "1e3", "-.5", "+7", "1.", "1,2", "1E-05", "\t3\t"})
         EXPECT_TRUE(isNumeric(yes)) << yes;
     for (const char* no : {"", " ", ".", "12a", "1e", "1e+", "-", ",5", "1.2.3", "1/2",
-                           "2024-05-03", "0x10", "12 34", "１２"})
+                           "2024-05-03", "0x10", "12 34", "１２", "9E999"})
         EXPECT_FALSE(isNumeric(no)) << no;
 }
 

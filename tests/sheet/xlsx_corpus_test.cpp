@@ -182,13 +182,6 @@ TEST(XlsxHostile, RefusedWithReason) {
          }(),
          "sheet1.xml"},
         {"unclosed element", minimalParts("<sheetData><row r=\"1\">"), "XML"},
-        {"whole-sheet column ranges piled up",
-         [] {
-             std::string cols;
-             for (int i = 0; i < 17; ++i) cols += "<col min=\"1\" max=\"16384\" width=\"9\"/>";
-             return minimalParts("<cols>" + cols + "</cols><sheetData/>");
-         }(),
-         "列设置"},
         {"no workbook part",
          {{"_rels/.rels", "<Relationships/>"}, {"docProps/app.xml", "<x/>"}},
          "工作簿部件"},

@@ -5,13 +5,17 @@
 #include "stocktake_edt/pack_step.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <fstream>
+#include <random>
 
 #include "edt_fixture.h"
 #include "frame/fs_util.h"
 #include "frame/zip_pack.h"
 #include "sheet/io.h"
+#include "support/file_limits.h"
 #include "support/ordinary_user.h"
 
 namespace tandorel::test {
@@ -169,6 +173,96 @@ TEST_F(PackStep, FallsBackToABackupCopy) {
     }
 }
 
+// A full disk: neither the archive nor the backup copy can be written. The backup method
+// fails as a whole, leaving no cut-off copy under a result's name and no half backup that
+// could pass for a complete one, and the failure is told as a failed write.
+TEST_F(PackStep, FullDiskFailsTheBackupCopyToo) {
+    makeStoreFolder();
+    writeResults();
+    std::mt19937 random(7);
+    std::string noise(200000, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    writeFile(results() / frame::pathFromUtf8("1、店铺初盘-复查打印表.xls"), noise);
+    h.dialogs.answerInput(frame::displayPath(packFolder()));
+    const size_t from = logLines().size();
+    {
+        FileSizeLimit full(64 * 1024);
+        press("7");
+    }
+    const std::vector<std::string> log = logTexts(from);
+    const auto failed = std::find_if(log.begin(), log.end(), [](const std::string& l) {
+        return l.starts_with("创建备份文件夹失败: ");
+    });
+    ASSERT_NE(failed, log.end()) << ::testing::PrintToString(log);
+    EXPECT_NE(failed->find(std::strerror(EFBIG)), std::string::npos) << *failed;
+    for (const std::string& l : log) {
+        EXPECT_FALSE(l.starts_with("无法读取文件")) << l;
+        EXPECT_FALSE(l.starts_with("创建备份文件夹成功")) << l;
+    }
+    EXPECT_EQ(log.back(), "打包失败");
+    EXPECT_EQ(h.dialogs.last().text, "打包失败，请尝试手动复制文件。");
+    EXPECT_TRUE(h.dialogs.scriptUsedUp());
+    EXPECT_FALSE(fs::exists(archive()));
+    EXPECT_TRUE(fs::is_empty(packFolder())) << "no temporary left beside the archive";
+    EXPECT_TRUE(fs::is_empty(h.drive() / frame::pathFromUtf8("盘点备份")));
+}
+
+// Only results go to the count group: not the leftovers of interrupted saves or of
+// spreadsheet programs holding a result open, nothing a link points to, and a name that
+// is not valid text is left out and named while the rest is packed.
+TEST_F(PackStep, LeavesOutLeftoversLinksAndUnnamableFiles) {
+    makeStoreFolder();
+    writeResults();
+    TempDir outside;
+    writeFile(outside / "passwd", "root:x:0:0");
+    writeFile(outside / "dir" / "other.xls", "someone else's");
+    fs::create_symlink(outside / "passwd", results() / "passwd");
+    fs::create_directory_symlink(outside / "dir", results() / "dir");
+    const std::vector<std::string> leftovers = {
+        ".~2718281828电子货架表.xlsx.tmp",              // an interrupted save of an earlier version
+        ".~td" + std::to_string(getpid()) + "-99.tmp",  // a save running now
+        "松林店 2024-05-03 盘点.zip.x7Yq2Z",            // the zip library's own temporary
+        ".~lock.1、店铺初盘-复查打印表.xls#",           // LibreOffice has it open
+        "~$电子货架表.xlsx",                            // so has Excel
+    };
+    const std::vector<std::string> stale = {".~td999999999-4.tmp", ".~td999999999-4.tmp.Ab3dE9"};
+    for (const auto& names : {leftovers, stale})
+        for (const std::string& name : names)
+            writeFile(results() / frame::pathFromUtf8(name), "left over");
+    writeFile(results() / fs::path("\xb5\xea\xc6\xcc.xls"), "a GBK name");  // 店铺
+
+    h.dialogs.answerInput(frame::displayPath(packFolder()));
+    h.dialogs.answer(BoxAnswer::No);
+    press("7");
+    ASSERT_TRUE(fs::is_regular_file(archive()));
+    const PyResult r = runPython(kListZip, {archive().string(), results().string()});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    // The log file grows after it is packed: its name is enough.
+    const size_t logAt = r.out.find("E店通软件运行日志.txt ");
+    ASSERT_NE(logAt, std::string::npos) << r.out;
+    std::string out = r.out;
+    out.erase(logAt, out.find('\n', logAt) + 1 - logAt);
+    EXPECT_EQ(out,
+              "1、店铺初盘-复查打印表.xls 3000 utf8 same\n"
+              "电子货架表.xlsx 8 utf8 same\n"
+              "预盘单仓库总和/预盘单仓库总和.xls 7 utf8 same\n");
+
+    const BoxRecord& done = h.dialogs.boxes()[h.dialogs.boxes().size() - 2];
+    EXPECT_EQ(done.title, "成功");
+    EXPECT_NE(done.text.find("\r\n\r\n以下文件的名称无法存入压缩文件，未能打包：\r\n" +
+                             frame::displayPath(results()) + frame::nativeSeparator() +
+                             "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.xls - "),
+              std::string::npos)
+        << done.text;
+    EXPECT_EQ(done.text.find("无法读取"), std::string::npos) << done.text;
+    // Our own temporaries that an ended process left are cleared; nothing else is touched.
+    for (const std::string& name : leftovers)
+        EXPECT_TRUE(fs::exists(results() / frame::pathFromUtf8(name))) << name;
+    for (const std::string& name : stale)
+        EXPECT_FALSE(fs::exists(results() / frame::pathFromUtf8(name))) << name;
+    EXPECT_TRUE(fs::exists(outside / "passwd"));
+}
+
 TEST(PackSizeText, AsTheCompletionBoxShowsIt) {
     const std::pair<std::uintmax_t, const char*> cases[] = {
         {0, "0 B"},         {800, "800 B"},       {1023, "1023 B"},
@@ -227,6 +321,29 @@ TEST(PackFolder, UnreadableFileIsNamedAndTheRestPacked) {
     const PyResult r = runPython(kListZip, {archive.string(), folder.string()});
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out, "ok.xls 8 utf8 same\n");
+}
+
+}  // namespace
+}  // namespace tandorel::test
+
+namespace tandorel::test {
+namespace {
+
+// The archive's own name may be as long as the file system allows (a long store name):
+// neither our temporary nor the zip library's is made from it.
+TEST(PackFolder, ArchiveAtTheLongestNameIsWritten) {
+    TempDir dir;
+    writeFile(dir / "results" / "a.xls", "a result");
+    std::string name;
+    for (int i = 0; i < 83; ++i) name += "店";  // 249 bytes
+    name += "aa.zip";
+    ASSERT_EQ(name.size(), 255u);
+    const fs::path archive = dir / "out" / frame::pathFromUtf8(name);
+    fs::create_directories(archive.parent_path());
+    EXPECT_EQ(frame::packFolder(dir / "results", archive).filesPacked, 1);
+    const PyResult r = runPython(kListZip, {archive.string(), (dir / "results").string()});
+    EXPECT_EQ(r.out, "a.xls 8 utf8 same\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(archive.parent_path()), {}), 1);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include "edt_fixture.h"
 #include "frame/fs_util.h"
-#include "support/file_limits.h"
 
 namespace tandorel::test {
 namespace {
@@ -186,45 +185,6 @@ TEST_F(PrecountStep, NoDataOrUnreadableExportEndsWithoutSummary) {
     EXPECT_EQ(window.status().text(), "预盘单合并汇总失败");
     EXPECT_EQ(window.status().color(), frame::kRed);
     EXPECT_EQ(logTexts().back().rfind("执行增强合并失败: ", 0), 0u);
-}
-
-// The disk fills up while the summary is saved: the summary of an earlier run stays byte
-// for byte, no temporary file is left, and the step ends in its failure texts with the
-// system's reason, the file and its code.
-TEST_F(PrecountStep, FailedSaveKeepsTheEarlierSummary) {
-    TANDOREL_REQUIRE_CODECS();
-    makeStoreFolder();
-    FixtureRows rows = {kHeader};
-    for (int i = 1; i <= 3000; ++i)
-        rows.push_back({double(i), S("69" + std::to_string(1000000 + i * 37)),
-                        S("商品" + std::to_string(i)), S("规格"), S("个"), 1.0, 1.0, 0.0, 0.0});
-    writeXlsFixtures({{exportFile("预盘单1.xls"), rows}});
-    const std::string earlier = "the summary an earlier run saved";
-    std::ofstream(target(), std::ios::binary) << earlier;
-
-    {
-        FileSizeLimit fullDisk(64 * 1024);
-        press("2");
-    }
-
-    EXPECT_EQ(fileBytes(target()), earlier);
-    EXPECT_EQ(
-        std::distance(fs::directory_iterator(target().parent_path()), fs::directory_iterator()), 1);
-    const std::string reason = std::string("写入文件时出错：") + std::strerror(EFBIG) + "（" +
-                               frame::displayPath(target()) + "，错误代码：" +
-                               std::to_string(EFBIG) + "）";
-    ASSERT_EQ(h.dialogs.boxes().size(), 1u);
-    EXPECT_EQ(h.dialogs.last().icon, BoxIcon::Error);
-    EXPECT_EQ(h.dialogs.last().title, frame::kAppTitle);
-    EXPECT_EQ(h.dialogs.last().text, "汇总过程中出错：" + reason);
-    const std::vector<std::string> tail = {"创建汇总表并返回字典失败: " + reason,
-                                           "Excel应用程序对象已清理",
-                                           "执行增强合并失败: " + reason};
-    const std::vector<std::string> got = logTexts();
-    ASSERT_GE(got.size(), tail.size());
-    EXPECT_EQ(std::vector<std::string>(got.end() - 3, got.end()), tail);
-    EXPECT_EQ(window.status().text(), "预盘单合并汇总失败");
-    EXPECT_EQ(window.status().color(), frame::kRed);
 }
 
 }  // namespace

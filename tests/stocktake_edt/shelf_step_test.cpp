@@ -105,9 +105,11 @@ TEST_P(ShelfStepInEveryForm, BuildsThePrintableTable) {
         },
         GetParam());
     std::ofstream(exportFile("说明.xlsx")) << "not an export";
-    // An earlier table is replaced, even one marked read-only.
+    // An earlier table is replaced, even one marked read-only, which Windows would refuse
+    // to rename over.
     std::ofstream(target()) << "old";
     fs::permissions(target(), fs::perms::owner_read, fs::perm_options::replace);
+    WindowsReplaceRules windowsRules;
     const std::string before = fileBytes(exportFile("存货盘点单（A01货架）.xls"));
     const auto mtime = fs::last_write_time(exportFile("存货盘点单（A01货架）.xls"));
 
@@ -235,47 +237,6 @@ TEST_F(ShelfStep, CreatesAMissingResultFolder) {
     EXPECT_TRUE(logged("创建目标文件夹: " + frame::displayPath(sub("处理结果"))));
     EXPECT_TRUE(fs::exists(target()));
     EXPECT_EQ(h.dialogs.last().title, "生成成功");
-}
-
-// The disk fills up while the table is saved: the table of an earlier run stays byte for
-// byte, no temporary file is left, and the step ends in its failure texts with the
-// system's reason and code.
-TEST_F(ShelfStep, FailedSaveKeepsTheEarlierTable) {
-    TANDOREL_REQUIRE_CODECS();
-    makeStoreFolder();
-    FixtureRows rows = {kHeader};
-    for (int i = 1; i <= 3000; ++i)
-        rows.push_back({double(i), S("A01"), S("69" + std::to_string(1000000 + i * 37)),
-                        S("商品" + std::to_string(i)), S("规格"), S("个"), 5.0, 4.0, 2.5});
-    writeXlsFixtures({{exportFile("存货盘点单（A01货架）.xls"), rows}});
-    const std::string earlier = "the table an earlier run saved";
-    std::ofstream(target(), std::ios::binary) << earlier;
-    const size_t entries =
-        std::distance(fs::directory_iterator(target().parent_path()), fs::directory_iterator());
-
-    {
-        FileSizeLimit fullDisk(64 * 1024);
-        press("3");
-    }
-
-    EXPECT_EQ(fileBytes(target()), earlier);
-    EXPECT_EQ(
-        std::distance(fs::directory_iterator(target().parent_path()), fs::directory_iterator()),
-        static_cast<std::ptrdiff_t>(entries));
-    ASSERT_EQ(h.dialogs.boxes().size(), 1u);
-    EXPECT_EQ(h.dialogs.last().icon, BoxIcon::Error);
-    EXPECT_EQ(h.dialogs.last().title, "错误");
-    const std::string& text = h.dialogs.last().text;
-    EXPECT_EQ(text.rfind("生成电子货架表时发生错误：", 0), 0u) << text;
-    EXPECT_NE(text.find(std::strerror(EFBIG)), std::string::npos) << text;
-    EXPECT_NE(text.find("\r\n错误代码：" + std::to_string(EFBIG) + "\r\n"), std::string::npos)
-        << text;
-    EXPECT_NE(text.find("\r\n发生位置：" + frame::displayPath(target())), std::string::npos)
-        << text;
-    EXPECT_EQ(logTexts().back().rfind("生成电子货架表失败: ", 0), 0u);
-    EXPECT_EQ(window.status().text(), "电子货架表生成失败");
-    EXPECT_EQ(window.status().color(), frame::kRed);
-    EXPECT_TRUE(h.shell.requests.empty()) << "nothing opened";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include "frame/fs_util.h"
 #include "stocktake_xr/xr_fixture.h"
@@ -19,8 +20,8 @@ struct CliRun {
     std::string out;
 };
 
-CliRun runCli(const std::string& args, const TempDir& dir) {
-    const std::string cmd = std::string("'") + TANDOREL_CLI + "' " + args + " --drive-d '" +
+CliRun runCli(const std::string& args, const TempDir& dir, const std::string& shellPrefix = "") {
+    const std::string cmd = shellPrefix + "'" + TANDOREL_CLI + "' " + args + " --drive-d '" +
                             (dir / "D").string() + "' --desktop '" + (dir / "Desktop").string() +
                             "' --now '2024-05-03 14:07:09' 2>&1";
     CliRun run;
@@ -89,6 +90,21 @@ TEST(XrCli, ResumeContinuesAFolderOfAnEarlierRun) {
     EXPECT_TRUE(
         fs::exists(store / frame::pathFromUtf8("处理结果/预盘单仓库总和/预盘单仓库总和.xls")));
     EXPECT_TRUE(fs::exists(store / frame::pathFromUtf8("处理结果/电子货架表.xlsx")));
+}
+
+// Packing on a full disk: neither the archive nor the backup copy can be made, the step
+// ends in "打包失败" and the run counts as failed.
+TEST(XrCli, PackingThatProducesNothingIsAFailedStep) {
+    TempDir dir;
+    const fs::path store = dir / "D" / frame::pathFromUtf8("松林店 2024-05-03 盘点");
+    fs::create_directories(store / frame::pathFromUtf8("处理结果"));
+    std::ofstream(store / frame::pathFromUtf8("处理结果/电子货架表.xlsx")) << "a result";
+    const CliRun packed = runCli("xr --resume 5 --store 松林店 --answer '" +
+                                     (dir / "out").string() + "' --answer no --answer no",
+                                 dir, "trap '' XFSZ; ulimit -f 0; ");
+    EXPECT_EQ(packed.exitCode, 1) << packed.out;
+    EXPECT_NE(packed.out.find("打包失败，请尝试手动复制文件。"), std::string::npos) << packed.out;
+    EXPECT_EQ(packed.out.find("手动压缩"), std::string::npos) << packed.out;
 }
 
 }  // namespace

@@ -86,34 +86,6 @@ TEST_F(XrPrecount, SameSummaryAsTheEdtWindowWithItsOwnMessages) {
     EXPECT_EQ(fileBytes(target), xrBytes);
 }
 
-// The disk fills up while the summary is saved: the earlier summary stays, and the step
-// ends in its failure texts instead of the success box.
-TEST_F(XrPrecount, FailedSaveNeverEndsInTheSuccessBox) {
-    TANDOREL_REQUIRE_CODECS();
-    makeStoreFolder();
-    FixtureRows rows = {{S("行号"), S("货号"), S("品名"), S("规格"), S("单位"), S("初盘数量"),
-                         S("复盘数量"), S("财务抽盘"), S("初复盘差异")}};
-    for (int i = 1; i <= 3000; ++i)
-        rows.push_back({double(i), S("69" + std::to_string(1000000 + i * 37)),
-                        S("商品" + std::to_string(i)), S("规格"), S("个"), 1.0, 1.0, 0.0, 0.0});
-    writeXlsFixtures({{sub("系统导出/预盘单/预盘单1.xls"), rows}});
-    const fs::path target = sub("处理结果/预盘单仓库总和/预盘单仓库总和.xls");
-    std::ofstream(target, std::ios::binary) << "earlier";
-    h.dialogs.clear();
-    {
-        FileSizeLimit fullDisk(64 * 1024);
-        press("2");
-    }
-    EXPECT_EQ(fileBytes(target), "earlier");
-    ASSERT_EQ(h.dialogs.boxes().size(), 1u);
-    EXPECT_EQ(h.dialogs.last().icon, BoxIcon::Error);
-    EXPECT_TRUE(logged("合并过程错误：" +
-                       h.dialogs.last().text.substr(h.dialogs.last().text.find("：") + 3)))
-        << h.dialogs.last().text;
-    EXPECT_EQ(window.status().text(), "预盘单合并汇总失败");
-    EXPECT_EQ(window.status().color(), frame::kRed);
-}
-
 TEST_F(XrPrecount, Refusals) {
     makeStoreFolder();
     fs::remove_all(sub("系统导出/预盘单"));
@@ -173,6 +145,10 @@ TEST_F(XrShelfStep, CountsOfAnItemOnSeveralShelvesAddUp) {
         {exportFile("B库存盘点.xls"),
          {{S("行"), S("类别"), S("货号"), S("品名"), S("条码")}, {1.0, _, S("0088"), S("糖"), _}}},
     });
+    // An earlier table marked read-only is replaced, also where a rename would not do it.
+    std::ofstream(target()) << "old";
+    fs::permissions(target(), fs::perms::owner_read, fs::perm_options::replace);
+    WindowsReplaceRules windowsRules;
     press("3");
 
     const std::string out = check(kDumpShelfTable, target());

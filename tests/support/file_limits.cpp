@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "sheet/replace_file.h"
+
 namespace tandorel::test {
 
 #ifdef _WIN32
@@ -29,5 +31,13 @@ FileSizeLimit::~FileSizeLimit() {
 }
 
 #endif
+
+WindowsReplaceRules::WindowsReplaceRules() {
+    sheet::refuseReplacingReadOnly(true);
+}
+
+WindowsReplaceRules::~WindowsReplaceRules() {
+    sheet::refuseReplacingReadOnly(false);
+}
 
 }  // namespace tandorel::test

@@ -26,4 +26,14 @@ private:
     void (*m_savedHandler)(int) = SIG_DFL;
 };
 
+// While one lives, replacing a read-only file fails as it does on Windows, where a rename
+// over a read-only file is refused; other platforms would replace it anyway.
+class WindowsReplaceRules {
+public:
+    WindowsReplaceRules();
+    ~WindowsReplaceRules();
+    WindowsReplaceRules(const WindowsReplaceRules&) = delete;
+    WindowsReplaceRules& operator=(const WindowsReplaceRules&) = delete;
+};
+
 }  // namespace tandorel::test
