@@ -36,12 +36,4 @@ void GuiThreadShell::openFile(const std::filesystem::path& file) {
     runOnGuiThread([&] { m_inner.openFile(file); });
 }
 
-void GuiThreadPrinter::printWorkbook(const std::filesystem::path& file) {
-    runOnGuiThread([&] { m_inner.printWorkbook(file); });
-}
-
-void GuiThreadPrinter::printText(const std::string& text) {
-    runOnGuiThread([&] { m_inner.printText(text); });
-}
-
 }  // namespace tandorel::app

@@ -35,15 +35,4 @@ private:
     frame::Shell& m_inner;
 };
 
-// A printer whose dialogs and painting need the GUI thread for the whole call.
-class GuiThreadPrinter : public frame::Printer {
-public:
-    explicit GuiThreadPrinter(frame::Printer& inner) : m_inner(inner) {}
-    void printWorkbook(const std::filesystem::path& file) override;
-    void printText(const std::string& text) override;
-
-private:
-    frame::Printer& m_inner;
-};
-
 }  // namespace tandorel::app

@@ -49,7 +49,8 @@ public:
             }
             {
                 std::lock_guard lock(g_mutex);
-                call->failure = failure;
+                // Moved, not copied: the caller alone holds the exception from here on.
+                call->failure = std::move(failure);
                 call->done = true;
             }
             g_done.notify_all();

@@ -29,11 +29,13 @@ QFont manualFont() {
 
 }  // namespace
 
-HelpWindow::HelpWindow(frame::Dialogs& dialogs, frame::Printer& printer, QWidget* parent)
+HelpWindow::HelpWindow(frame::Dialogs& dialogs, frame::Printer& printer, frame::Shell& shell,
+                       QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_dialogs(dialogs),
-      m_printer(printer) {
+      m_printer(printer),
+      m_shell(shell) {
     setObjectName(QString::fromUtf8(kName));
     const double dpi = logicalDpiY();
     resize(twipsToPixels(9000, 8500, dpi));
@@ -75,7 +77,7 @@ void HelpWindow::print() {
     // The box holds paragraphs; the printed text has the manual's own CR LF line ends.
     QString text = m_text->toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    frame::printManual(m_dialogs, m_printer, text.toStdString());
+    frame::printManual(m_dialogs, m_printer, m_shell, text.toStdString());
 }
 
 void HelpWindow::clearSelection() {
@@ -108,8 +110,8 @@ bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-HelpWindow* showHelpWindow(frame::Dialogs& dialogs, frame::Printer& printer) {
-    auto* window = new HelpWindow(dialogs, printer);
+HelpWindow* showHelpWindow(frame::Dialogs& dialogs, frame::Printer& printer, frame::Shell& shell) {
+    auto* window = new HelpWindow(dialogs, printer, shell);
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();

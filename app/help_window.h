@@ -14,7 +14,8 @@ namespace tandorel::app {
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
-    HelpWindow(frame::Dialogs& dialogs, frame::Printer& printer, QWidget* parent = nullptr);
+    HelpWindow(frame::Dialogs& dialogs, frame::Printer& printer, frame::Shell& shell,
+               QWidget* parent = nullptr);
 
     static constexpr const char* kName = "使用说明";
     static constexpr const char* kCaption = "Corvelle-E店通 盘点系统使用说明";
@@ -33,10 +34,11 @@ private:
 
     frame::Dialogs& m_dialogs;
     frame::Printer& m_printer;
+    frame::Shell& m_shell;
     QPlainTextEdit* m_text = nullptr;
 };
 
 // Opens a new help window, centred on the screen, deleted when closed.
-HelpWindow* showHelpWindow(frame::Dialogs& dialogs, frame::Printer& printer);
+HelpWindow* showHelpWindow(frame::Dialogs& dialogs, frame::Printer& printer, frame::Shell& shell);
 
 }  // namespace tandorel::app

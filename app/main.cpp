@@ -42,15 +42,20 @@ int main(int argc, char** argv) {
     frame::SystemClock clock;
     frame::RealShell realShell;
     app::GuiThreadShell shell(realShell);
-    app::QtPrinter qtPrinter({}, app::askSaveAsPdf);
-    app::GuiThreadPrinter printer(qtPrinter);
+    // The printer shows its preview, file dialog and progress on this thread itself and
+    // draws the pages on the step's worker.
+    app::QtPrinter printer({}, app::askSaveAsPdf);
+    printer.setPreview(app::chooseSavePdf);
+    printer.setShowProgress(true);
     frame::Session session(dialogs, clock, shell, printer, driveRoot);
 
     app::WindowManager windows(session);
     windows.setLauncherFactory([&windows, &session] {
         auto* launcher = new app::Launcher(
             [&windows](frame::WindowKind kind) { windows.show(kind); },
-            [&session] { app::showHelpWindow(session.dialogs(), session.printer()); });
+            [&session] {
+                app::showHelpWindow(session.dialogs(), session.printer(), session.shell());
+            });
         launcher->setAttribute(Qt::WA_DeleteOnClose);
         return launcher;
     });

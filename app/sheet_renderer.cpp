@@ -10,10 +10,13 @@
 #include <QPrinter>
 #include <QTransform>
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "app/pdf_text.h"
+#include "app/placed_text.h"
+#include "app/print_document.h"
 #include "frame/fs_util.h"
 #include "frame/ports.h"
 #include "sheet/display.h"
@@ -168,8 +171,8 @@ public:
           m_layout(layout),
           m_p(painter),
           m_k(k),
-          m_geometry(ws.workbook(), sheet::systemFonts()),
-          m_fonts(sheet::systemFonts()) {}
+          m_geometry(ws.workbook(), sheet::desktopFonts()),
+          m_fonts(sheet::desktopFonts()) {}
 
     void draw(const sheet::Page& page) {
         const PageGrid grid(page);
@@ -255,10 +258,10 @@ private:
         }
     }
 
-    const QFont& fontFor(uint32_t styleId, const sheet::Font& f) {
-        auto it = m_qfonts.find(styleId);
-        if (it == m_qfonts.end())
-            it = m_qfonts.emplace(styleId, printFont(f, m_layout.scale)).first;
+    const PlacedFont& fontFor(uint32_t styleId, const sheet::Font& f) {
+        auto it = m_fontsByStyle.find(styleId);
+        if (it == m_fontsByStyle.end())
+            it = m_fontsByStyle.try_emplace(styleId, f, m_layout.scale, m_p.device(), m_k).first;
         return it->second;
     }
 
@@ -315,30 +318,36 @@ private:
             }
         }
 
-        QFont font = fontFor(m_ws.styleId(r, c), style.font);
         m_p.setPen(toColor(style.font.color, Qt::black));
         if (style.rotation != 0) {
-            drawRotated(rect, shown, style, font);
+            drawRotated(rect, shown, style, printFont(style.font, s));
             return;
         }
-        QFontMetricsF fm(font, m_p.device());
+        // Each line laid out with the advances the rows were fitted with, in points at
+        // the page's zoom.
+        std::vector<std::vector<double>> advances;
         double widest = 0;
-        for (const auto& line : lines)
-            widest = std::max(widest, fm.horizontalAdvance(utf8(line)) / m_k);
+        for (const auto& line : lines) {
+            advances.push_back(m_fonts.charWidths(style.font, line));
+            double w = 0;
+            for (double& a : advances.back()) w += a *= s;
+            widest = std::max(widest, w);
+        }
         // Lines are spaced as Excel spaces them in the face the sheet names, the spacing
         // the rows were fitted to; a stand-in face's taller line would run past the row.
-        double lineH = sheet::desktopFonts().lineHeight(style.font, shown) * s;
+        double lineH = m_fonts.lineHeight(style.font, shown) * s;
+        const PlacedFont* font = &fontFor(m_ws.styleId(r, c), style.font);
         // Shrink to fit: a smaller font for text wider than its cell, never a larger one.
+        std::optional<PlacedFont> shrunk;
         if (style.shrink && !style.wrap && widest > room && room > 0) {
             const double factor = room / widest;
-            font.setPointSizeF(std::max(0.5, font.pointSizeF() * factor));
-            fm = QFontMetricsF(font, m_p.device());
+            shrunk.emplace(style.font, s * factor, m_p.device(), m_k);
+            font = &*shrunk;
             lineH *= factor;
-            widest = 0;
-            for (const auto& line : lines)
-                widest = std::max(widest, fm.horizontalAdvance(utf8(line)) / m_k);
+            widest = room;
+            for (auto& line : advances)
+                for (double& a : line) a *= factor;
         }
-        m_p.setFont(font);
         const double blockH = lineH * static_cast<double>(lines.size());
         double y = rect.y;
         switch (style.vAlign) {
@@ -374,10 +383,13 @@ private:
             m_p.save();
             m_p.setClipRect(dev(clip));
         }
-        const double ascentShare = fm.ascent() / std::max(1e-9, fm.ascent() + fm.descent());
-        for (const auto& line : lines) {
-            const QString text = utf8(line);
-            const double w = fm.horizontalAdvance(text) / m_k;
+        const double baseline = font->baselineIn(lineH * m_k) / m_k;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            double w = 0;
+            for (double& a : advances[i]) {
+                w += a;
+                a *= m_k;
+            }
             double x = rect.x + pad;
             if (h == HAlign::Right)
                 x = rect.x + rect.w - pad - w - indent;
@@ -385,7 +397,7 @@ private:
                 x = rect.x + (rect.w - w) / 2;
             else
                 x += indent;
-            drawMixed(m_p, fm, QPointF(x * m_k, (y + lineH * ascentShare) * m_k), text);
+            font->draw(m_p, QPointF(x * m_k, (y + baseline) * m_k), utf8(lines[i]), advances[i]);
             y += lineH;
         }
         if (overflows) m_p.restore();
@@ -511,50 +523,47 @@ private:
     const sheet::TextMeasurer& m_fonts;
     std::vector<Merge> m_merges;
     std::unordered_set<uint64_t> m_covered;
-    std::unordered_map<uint32_t, QFont> m_qfonts;
+    std::unordered_map<uint32_t, PlacedFont> m_fontsByStyle;
 };
 
 }  // namespace
 
 QFont printFont(const sheet::Font& f, double scale) {
-    QFont font;
-    font.setFamilies({QString::fromStdString(sheet::printFamily(f.name)),
-                      QString::fromStdString(sheet::chineseFallbackFamily())});
-    font.setPointSizeF(std::max(1.0, f.size * scale));
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setStrikeOut(f.strike);
-    font.setUnderline(f.underline != sheet::Underline::None);
-    // Glyph positions as the font designs them, so printed widths match the measured ones.
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setKerning(false);
-    return font;
+    return faceFont(sheet::printFamily(f.name), f, std::max(1.0, f.size * scale));
 }
 
-void printSheet(const sheet::Worksheet& ws, const sheet::PageLayout& layout, QPrinter& printer) {
-    if (layout.pages.empty()) throw frame::PortError("工作表“" + ws.name() + "”没有可打印的内容");
+namespace {
+
+QPageLayout paperOf(const sheet::Worksheet& ws, const sheet::PageLayout& layout) {
     const bool landscape = ws.pageSetup.orientation == sheet::Orientation::Landscape;
     const double w = landscape ? layout.paperHeight : layout.paperWidth;
     const double h = landscape ? layout.paperWidth : layout.paperHeight;
-    printer.setFullPage(true);
-    printer.setPageLayout(
-        QPageLayout(QPageSize(QSizeF(w, h), QPageSize::Point, QString(), QPageSize::FuzzyMatch),
-                    landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                    QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-    QPainter painter;
-    if (!painter.begin(&printer)) throw frame::PortError("打印机无法开始打印");
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    const double k = printer.resolution() / 72.0;
-    PageDrawer drawer(ws, layout, painter, k);
-    for (size_t i = 0; i < layout.pages.size(); ++i) {
-        if (i > 0 && !printer.newPage()) {
-            painter.end();
-            throw frame::PortError("打印机无法开始新的一页");
-        }
-        drawer.draw(layout.pages[i]);
+    return QPageLayout(QPageSize(QSizeF(w, h), QPageSize::Point, QString(), QPageSize::FuzzyMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+// A sheet already laid out, borrowed.
+class LaidOutSheet : public PrintDocument {
+public:
+    LaidOutSheet(const sheet::Worksheet& ws, const sheet::PageLayout& layout)
+        : m_ws(ws), m_layout(layout) {}
+    int pageCount() const override { return static_cast<int>(m_layout.pages.size()); }
+    QPageLayout pageLayout() const override { return paperOf(m_ws, m_layout); }
+    void paintPage(int index, QPainter& painter, double k) const override {
+        app::paintPage(m_ws, m_layout, static_cast<size_t>(index), painter, k);
     }
-    if (!painter.end() || printer.printerState() == QPrinter::Error)
-        throw frame::PortError("打印失败");
+
+private:
+    const sheet::Worksheet& m_ws;
+    const sheet::PageLayout& m_layout;
+};
+
+}  // namespace
+
+void printSheet(const sheet::Worksheet& ws, const sheet::PageLayout& layout, QPrinter& printer) {
+    if (layout.pages.empty()) throw frame::PortError("工作表“" + ws.name() + "”没有可打印的内容");
+    printDocument(LaidOutSheet(ws, layout), printer);
 }
 
 void paintPage(const sheet::Worksheet& ws, const sheet::PageLayout& layout, size_t index,
@@ -575,55 +584,43 @@ sheet::LayoutContext layoutContextFor(const std::filesystem::path& file) {
     return ctx;
 }
 
+SheetDocument::SheetDocument(const std::filesystem::path& file, const std::string& sheetName)
+    : m_book(sheet::openWorkbook(file)) {
+    if (sheetName.empty()) {
+        if (m_book->sheetCount() == 0) throw frame::PortError("工作簿中没有工作表");
+        m_ws = &m_book->sheet(std::clamp(m_book->activeSheet, 0, m_book->sheetCount() - 1));
+    } else {
+        m_ws = m_book->sheetByName(sheetName);
+        if (!m_ws) throw frame::PortError("工作簿中没有名为“" + sheetName + "”的工作表");
+    }
+    // Columns and text measured as the rows were fitted: as Excel on a Chinese desktop.
+    m_layout = sheet::layoutPages(*m_ws, sheet::desktopFonts(), layoutContextFor(file));
+    if (m_layout.pages.empty())
+        throw frame::PortError("工作表“" + m_ws->name() + "”没有可打印的内容");
+}
+
+SheetDocument::~SheetDocument() = default;
+
+int SheetDocument::pageCount() const {
+    return static_cast<int>(m_layout.pages.size());
+}
+
+QPageLayout SheetDocument::pageLayout() const {
+    return paperOf(*m_ws, m_layout);
+}
+
+void SheetDocument::paintPage(int index, QPainter& painter, double k) const {
+    app::paintPage(*m_ws, m_layout, static_cast<size_t>(index), painter, k);
+}
+
 void printWorkbookSheet(const std::filesystem::path& file, const std::string& sheetName,
                         QPrinter& printer) {
-    auto book = sheet::openWorkbook(file);
-    const sheet::Worksheet* ws = nullptr;
-    if (sheetName.empty()) {
-        if (book->sheetCount() == 0) throw frame::PortError("工作簿中没有工作表");
-        ws = &book->sheet(std::clamp(book->activeSheet, 0, book->sheetCount() - 1));
-    } else {
-        ws = book->sheetByName(sheetName);
-        if (!ws) throw frame::PortError("工作簿中没有名为“" + sheetName + "”的工作表");
-    }
-    const sheet::PageLayout layout =
-        sheet::layoutPages(*ws, sheet::systemFonts(), layoutContextFor(file));
-    printSheet(*ws, layout, printer);
+    printDocument(SheetDocument(file, sheetName), printer);
 }
 
 void workbookToPdf(const std::filesystem::path& file, const QString& pdf,
                    const std::string& sheetName) {
-    // Written under a temporary name and moved into place: a failure never leaves half a
-    // PDF where an earlier one was.
-    const std::filesystem::path target = frame::pathFromUtf8(pdf.toStdString());
-    std::filesystem::path part = target;
-    part += ".part";
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(frame::pathToUtf8(part)));
-        printer.setCreator(QString::fromUtf8(frame::kAppTitle));
-        try {
-            printWorkbookSheet(file, sheetName, printer);
-        } catch (...) {
-            std::error_code ignored;
-            std::filesystem::remove(part, ignored);
-            throw;
-        }
-    }
-    try {
-        restoreIdeographs(part);
-    } catch (const std::exception&) {
-        std::error_code ignored;
-        std::filesystem::remove(part, ignored);
-        throw frame::PortError("无法保存PDF文件：" + pdf.toStdString());
-    }
-    std::error_code ec;
-    std::filesystem::rename(part, target, ec);
-    if (ec) {
-        std::filesystem::remove(part, ec);
-        throw frame::PortError("无法保存PDF文件：" + pdf.toStdString());
-    }
+    writePdf(SheetDocument(file, sheetName), frame::pathFromUtf8(pdf.toStdString()));
 }
 
 }  // namespace tandorel::app

@@ -7,8 +7,10 @@
 
 #include <QString>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "app/print_document.h"
 #include "sheet/model.h"
 #include "sheet/page_layout.h"
 
@@ -30,6 +32,28 @@ void paintPage(const sheet::Worksheet& ws, const sheet::PageLayout& layout, size
 
 // The fields a header or footer shows for a workbook file printed now.
 sheet::LayoutContext layoutContextFor(const std::filesystem::path& file);
+
+// A workbook's sheet as printed pages: the file is read and laid out once, then any page
+// drawn on demand (the preview draws only the pages it shows).
+class SheetDocument : public PrintDocument {
+public:
+    // Opens `file` and lays out its sheet `sheetName` (empty: the sheet the file opens on).
+    // Throws sheet::FileError for a file we cannot read, frame::PortError for an unknown
+    // sheet or one with nothing to print.
+    explicit SheetDocument(const std::filesystem::path& file, const std::string& sheetName = {});
+    ~SheetDocument() override;
+    int pageCount() const override;
+    QPageLayout pageLayout() const override;
+    void paintPage(int index, QPainter& painter, double k) const override;
+
+    const sheet::Worksheet& worksheet() const { return *m_ws; }
+    const sheet::PageLayout& layout() const { return m_layout; }
+
+private:
+    std::unique_ptr<sheet::Workbook> m_book;
+    const sheet::Worksheet* m_ws = nullptr;
+    sheet::PageLayout m_layout;
+};
 
 // Opens a workbook file and prints its sheet `sheetName` (empty: the sheet the file opens
 // on) to `printer`. Throws sheet::FileError for a file we cannot read, frame::PortError for

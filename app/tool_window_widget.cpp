@@ -70,11 +70,12 @@ public:
         m_wake.notify_one();
     }
     void finish() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_finish = true;
-        }
+        std::unique_lock lock(m_mutex);
+        m_finish = true;
         m_wake.notify_one();
+        // The thread says it is done through this mutex too, before QThread's own join.
+        m_wake.wait(lock, [this] { return m_exited; });
+        lock.unlock();
         wait();
     }
 
@@ -85,7 +86,11 @@ protected:
             {
                 std::unique_lock lock(m_mutex);
                 m_wake.wait(lock, [this] { return m_work || m_finish; });
-                if (!m_work) return;
+                if (!m_work) {
+                    m_exited = true;
+                    m_wake.notify_all();
+                    return;
+                }
                 work = std::exchange(m_work, nullptr);
             }
             work();
@@ -97,6 +102,7 @@ private:
     std::condition_variable m_wake;
     std::function<void()> m_work;
     bool m_finish = false;
+    bool m_exited = false;
 };
 
 ToolWindowWidget::ToolWindowWidget(std::unique_ptr<frame::ToolWindow> model, QWidget* parent)
@@ -126,8 +132,10 @@ ToolWindowWidget::ToolWindowWidget(std::unique_ptr<frame::ToolWindow> model, QWi
 
     // The manual is one key away from every tool window.
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this,
-            [this] { showHelpWindow(m_model->session().dialogs(), m_model->session().printer()); });
+    connect(help, &QShortcut::activated, this, [this] {
+        showHelpWindow(m_model->session().dialogs(), m_model->session().printer(),
+                       m_model->session().shell());
+    });
 
     m_model->startUp();
     m_shownSelector = selectorState();

@@ -2,6 +2,7 @@
 
 #include "frame/errors.h"
 #include "frame/fs_util.h"
+#include "frame/print_outcome.h"
 #include "frame/run_log.h"
 #include "frame/text_file.h"
 #include "sheet/error_text.h"
@@ -88,16 +89,28 @@ bool requireFile(frame::ArchiveStepContext& ctx, const fs::path& file, std::stri
 }
 
 void printTableFile(frame::ArchiveStepContext& ctx, const fs::path& workbook) {
+    frame::PrintOutcome outcome;
     try {
-        ctx.printer.printWorkbook(workbook);
+        outcome = ctx.printer.printWorkbook(workbook);
     } catch (...) {
         const std::string reason = currentErrorText();
         ctx.log.write("错误：打印时出错 - " + reason);
         ctx.dialogs.warning("打印时出错：" + reason, "打印错误");
         return;
     }
-    ctx.log.write("打印任务已发送");
-    ctx.dialogs.info("打印任务已发送到打印机！", "打印");
+    switch (outcome.kind) {
+        case frame::PrintOutcome::Kind::Printed:
+            ctx.log.write("打印任务已发送");
+            ctx.dialogs.info("打印任务已发送到打印机！", "打印");
+            break;
+        case frame::PrintOutcome::Kind::SavedAsPdf:
+            ctx.log.write(frame::savedPdfText(outcome.pdf));
+            frame::offerSavedPdf(ctx.dialogs, ctx.shell, outcome.pdf, "打印");
+            break;
+        case frame::PrintOutcome::Kind::Skipped:
+            ctx.log.write("未打印：用户取消了打印");
+            break;
+    }
 }
 
 void offerPrinting(frame::ArchiveStepContext& ctx, const std::string& text,

@@ -25,6 +25,10 @@ std::string digitsAndCommas(std::string_view s) {
 std::string cleanedShown(const sheet::Worksheet& ws, int row, int col) {
     return cleanedText(shownText(ws, row, col));
 }
+// The same for a code: a number gives its digits.
+std::string cleanedCode(const sheet::Worksheet& ws, int row, int col) {
+    return cleanedText(shownCode(ws, row, col));
+}
 
 struct Pair {
     std::string pack, quantity;
@@ -64,8 +68,8 @@ Combinations buildCombinations(const sheet::Worksheet& exportSheet,
     RelationTable table;
     int valid = 0, invalid = 0;
     for (int r = 2; r <= n; ++r) {
-        const std::string components = digitsAndCommas(cleanedShown(exportSheet, r, 17));
-        const std::string pack = digitText(cleanedShown(exportSheet, r, 7));
+        const std::string components = digitsAndCommas(cleanedCode(exportSheet, r, 17));
+        const std::string pack = digitText(cleanedCode(exportSheet, r, 7));
         std::string quantity = cleanedShown(exportSheet, r, 19);
         if (size_t dot = quantity.find('.'); dot != std::string::npos) quantity.resize(dot);
         if (components.empty() || pack.empty() || quantity.empty() || pack.size() < 8) {
@@ -109,7 +113,7 @@ Combinations buildCombinations(const sheet::Worksheet& exportSheet,
     std::unordered_set<std::string> written;
     int row = 1;
     for (int r = 3; r <= m; ++r) {
-        const std::string component = digitText(cleanedShown(products, r, 3));
+        const std::string component = digitText(cleanedCode(products, r, 3));
         if (component.size() < 4) {
             log("警告：第 " + std::to_string(r) + " 行数据无效，成分商品货号=" + component);
             continue;
@@ -148,7 +152,7 @@ PackList buildPackList(const sheet::Worksheet& relations, int lastRow) {
     std::unordered_set<std::string> seen;
     int row = 1;
     for (int i = 2; i <= lastRow; ++i) {
-        const std::string pack = shownText(relations, i, 1);
+        const std::string pack = shownCode(relations, i, 1);
         if (pack.size() < 8 || !seen.insert(pack).second) continue;
         ++row;
         ws.setNumber(row, 1, row - 1);

@@ -18,7 +18,7 @@ using sheet::Value;
 namespace {
 
 std::string digitsOf(const sheet::Worksheet& ws, int row, int col) {
-    return digitText(cleanedText(shownText(ws, row, col)));
+    return digitText(cleanedText(shownCode(ws, row, col)));
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ RowMap readRowMap(const sheet::Worksheet& ws, int keyColumn, std::string_view ta
     RowMap map;
     map.lastRow = lastRowOf(ws, keyColumn);
     for (int r = 2; r <= map.lastRow; ++r) {
-        std::string key = shownText(ws, r, keyColumn);
+        std::string key = shownCode(ws, r, keyColumn);
         if (key.empty() || key == "货号") continue;
         auto [it, added] = map.rows.emplace(key, r);
         // An export listing an item twice: the first row is the one used, and the user
@@ -126,7 +126,7 @@ std::vector<ProductRow> joinProducts(const sheet::Worksheet& shelfTable, const P
     std::vector<ProductRow> rows;
     const int last = lastRowOf(shelfTable, 2);
     for (int r = 2; r <= last; ++r) {
-        const std::string code = shownText(shelfTable, r, 2);
+        const std::string code = shownCode(shelfTable, r, 2);
         if (code.empty()) continue;
         const std::optional<int> hq = src.headquartersRows->find(code);
         if (!hq) {
@@ -217,10 +217,10 @@ int writeBigBarcodeList(const sheet::Worksheet& table, sheet::Worksheet& ws) {
     int m = 0;
     const int last = lastRowOf(table, 1);
     for (int r = 3; r <= last; ++r) {
-        if (sheet::utf8Length(shownText(table, r, 10)) <= 7) continue;
+        if (sheet::utf8Length(shownCode(table, r, 10)) <= 7) continue;
         ++m;
-        ws.setText(m + 1, 1, shownText(table, r, 1));
-        ws.setText(m + 1, 2, shownText(table, r, 3));
+        ws.setText(m + 1, 1, shownCode(table, r, 1));
+        ws.setText(m + 1, 2, shownCode(table, r, 3));
     }
     sheet::setColumnNumberFormat(ws, 1, 2, "@");
     const sheet::Range header{1, 1, 1, 2};

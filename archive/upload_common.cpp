@@ -8,8 +8,6 @@
 #include "sheet/display.h"
 #include "sheet/io.h"
 #include "sheet/ops.h"
-#include "sheet/text_util.h"
-#include "sheet/values.h"
 
 namespace tandorel::archive {
 
@@ -66,19 +64,11 @@ int lastRowOf(const sheet::Worksheet& ws, int col) {
 }
 
 std::string shownText(const sheet::Worksheet& ws, int row, int col) {
-    const sheet::Value v = ws.value(row, col);
-    if (v.type == sheet::CellType::Empty) return {};
-    if (v.type == sheet::CellType::Number) {
-        // A General number keeps every digit: on screen a 13-digit barcode shows as
-        // 6.90123E+12, which as a code would be a different item.
-        const std::string& format = ws.style(row, col).numFmt;
-        if (format.empty() || sheet::equalsIgnoreCase(format, "General"))
-            return sheet::plainNumber(v.number);
-        // Wide enough that no text turns into #### as in a narrow column.
-        constexpr double kUnlimitedWidth = 255;
-        return trimBlanks(sheet::displayText(v, format, kUnlimitedWidth, ws.workbook().date1904));
-    }
-    return trimBlanks(sheet::displayText(ws, row, col));
+    return trimBlanks(sheet::formattedText(ws, row, col));
+}
+
+std::string shownCode(const sheet::Worksheet& ws, int row, int col) {
+    return trimBlanks(sheet::codeText(ws, row, col));
 }
 
 sheet::Worksheet& activeSheetOf(sheet::Workbook& book, const fs::path& file) {

@@ -37,8 +37,12 @@ bool requireSupplierData(frame::ArchiveStepContext& ctx, const ArchiveFolder& fo
 // The last row of a column holding a value, as End(xlUp) finds it from the sheet's
 // bottom: 1 when the column is empty.
 int lastRowOf(const sheet::Worksheet& ws, int col);
-// What the cell shows (its number format applied), trimmed of blanks.
+// What the cell shows (its number format applied) in a column wide enough for it, trimmed
+// of blanks: a price or a quantity as formatted, never a narrow column's ### or rounding.
 std::string shownText(const sheet::Worksheet& ws, int row, int col);
+// An item code, barcode or supplier code, trimmed of blanks: a number gives its digits
+// whatever its format shows (a 13-digit code under "@" is not 6.90123E+12).
+std::string shownCode(const sheet::Worksheet& ws, int row, int col);
 // Workbooks as the steps open them: an input with no sheet at all is refused.
 sheet::Worksheet& activeSheetOf(sheet::Workbook& book, const std::filesystem::path& file);
 

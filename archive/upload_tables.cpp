@@ -5,19 +5,12 @@
 
 #include "archive/archive_text.h"
 #include "archive/upload_common.h"
-#include "sheet/display.h"
 #include "sheet/ops.h"
 #include "sheet/values.h"
 
 namespace tandorel::archive {
 
 namespace {
-
-// What Range.Text gives, untrimmed.
-std::string displayed(const sheet::Worksheet& ws, int row, int col) {
-    if (ws.type(row, col) == sheet::CellType::Empty) return {};
-    return sheet::displayText(ws, row, col);
-}
 
 // "…（还有 N 条…）" after the first five lines of a kind.
 void logRest(const LineSink& log, int count, const std::string& what) {
@@ -47,18 +40,20 @@ StorePrices buildStorePrices(const sheet::Worksheet& products, const sheet::Work
     log("注意：商品档案中的货号保持原样，不进行清理");
     int row = 1;
     for (int r = 3; r <= n; ++r) {
-        const std::string code = shownText(products, r, 3);
+        const std::string code = shownCode(products, r, 3);
         if (code.empty()) continue;
         ++out.baseRows;
         ++row;
         setStoreCode(ws, row);
         ws.setText(row, 2, code);
-        const std::string cost = displayed(products, r, 12);
-        const std::string retail = displayed(products, r, 11);
+        // A price as its format shows it in a column wide enough: the table's 6-character
+        // columns would show 1234.56 as 1234.6 and 1234567.8 as 1E+06.
+        const std::string cost = shownText(products, r, 12);
+        const std::string retail = shownText(products, r, 11);
         // Price texts are entered as a user would type them: numbers become numbers.
         sheet::enter(ws, row, 3, cost);
         sheet::enter(ws, row, 4, retail);
-        sheet::enter(ws, row, 7, displayed(products, r, 13));
+        sheet::enter(ws, row, 7, shownText(products, r, 13));
         if (isTraceCode(code)) log("*** 特别记录：货号 " + code + " 已成功提取到新表格 ***");
         if (out.baseRows <= 5)
             log("提取基础数据：货号=" + code + "，进货价=" + cost + "，零售价=" + retail);
@@ -76,8 +71,8 @@ StorePrices buildStorePrices(const sheet::Worksheet& products, const sheet::Work
     log("商品门店价格表最后一行：" + std::to_string(e));
     std::unordered_map<std::string, std::array<std::string, 5>> table;
     for (int r = 3; r <= e; ++r) {
-        if (cleanedText(displayed(prices, r, 1)) != kStoreCode) continue;
-        const std::string raw = displayed(prices, r, 2);
+        if (cleanedText(shownText(prices, r, 1)) != kStoreCode) continue;
+        const std::string raw = shownCode(prices, r, 2);
         const std::string key = cleanedText(raw);
         if (key.empty()) continue;
         if (table.count(key)) {
@@ -85,7 +80,7 @@ StorePrices buildStorePrices(const sheet::Worksheet& products, const sheet::Work
             continue;
         }
         std::array<std::string, 5> record;
-        for (int f = 0; f < 5; ++f) record[f] = displayed(prices, r, 3 + f);
+        for (int f = 0; f < 5; ++f) record[f] = shownText(prices, r, 3 + f);
         ++out.priceRecords;
         if (isTraceCode(raw)) log("*** 价格文件货号：原始='" + raw + "', 清理后='" + key + "' ***");
         if (out.priceRecords <= 5)
@@ -100,7 +95,7 @@ StorePrices buildStorePrices(const sheet::Worksheet& products, const sheet::Work
     log("第三步：用价格数据更新输出文件...");
     const int last = row;
     for (int r = 2; r <= last; ++r) {
-        const std::string code = displayed(ws, r, 2);
+        const std::string code = shownCode(ws, r, 2);
         const std::string key = cleanedText(code);
         auto found = table.find(key);
         if (found == table.end()) {
@@ -127,7 +122,7 @@ StorePrices buildStorePrices(const sheet::Worksheet& products, const sheet::Work
     log("- 未匹配货号：" + std::to_string(out.unmatched) + " 个");
     log("特殊货号状态报告：");
     for (int r = 2; r <= last; ++r) {
-        const std::string code = displayed(ws, r, 2);
+        const std::string code = shownCode(ws, r, 2);
         if (!isTraceCode(code)) continue;
         log(table.count(cleanedText(code))
                 ? "- 货号 " + code + "：已成功匹配价格数据"
@@ -147,7 +142,7 @@ SupplierRelations buildSupplierRelations(const sheet::Worksheet& supplierData,
     int suppliers = 0;
     for (int r = 2; r <= n; ++r) {
         const std::string name = cleanedText(shownText(supplierData, r, 2));
-        const std::string code = shownText(supplierData, r, 1);
+        const std::string code = shownCode(supplierData, r, 1);
         if (name.empty() || code.empty()) continue;
         auto [it, fresh] = codes.try_emplace(name, code);
         if (!fresh) {
@@ -180,7 +175,7 @@ SupplierRelations buildSupplierRelations(const sheet::Worksheet& supplierData,
     log("正在生成商品供应商关系数据...");
     int row = 1;
     for (int r = 3; r <= m; ++r) {
-        const std::string item = shownText(products, r, 3);
+        const std::string item = shownCode(products, r, 3);
         const std::string supplier = shownText(products, r, 14);
         if (item.empty() || supplier.empty()) continue;
         ++out.rows;
@@ -217,9 +212,9 @@ SupplierRelations buildSupplierRelations(const sheet::Worksheet& supplierData,
     log("- 所有约定价（D列）已设为0");
     log("特殊货号状态报告：");
     for (int r = 2; r <= last; ++r) {
-        const std::string item = displayed(ws, r, 3);
+        const std::string item = shownCode(ws, r, 3);
         if (!isTraceCode(item)) continue;
-        const std::string code = displayed(ws, r, 2);
+        const std::string code = shownCode(ws, r, 2);
         log(code.empty() ? "- 货号 " + item + "：未匹配供应商编码，约定价=0"
                          : "- 货号 " + item + "：已匹配供应商编码 '" + code + "'，约定价=0");
     }
@@ -252,7 +247,7 @@ InitialStock buildInitialStock(const sheet::Worksheet& stock, const sheet::Works
     std::unordered_map<std::string, double> quantities;
     int entries = 0;
     for (int r = 2; r <= n; ++r) {
-        const std::string code = cleanedText(shownText(stock, r, 3));
+        const std::string code = cleanedText(shownCode(stock, r, 3));
         const std::string text = shownText(stock, r, 8);
         if (code.empty() || text.empty()) continue;
         double quantity = 0;
@@ -288,7 +283,7 @@ InitialStock buildInitialStock(const sheet::Worksheet& stock, const sheet::Works
     std::vector<int> unmatchedRows;
     int row = 1;
     for (int r = 3; r <= m; ++r) {
-        const std::string item = shownText(products, r, 3);
+        const std::string item = shownCode(products, r, 3);
         if (item.empty()) continue;
         ++out.rows;
         double quantity = 0;
@@ -338,7 +333,7 @@ void logStockTraceReport(const sheet::Worksheet& output, const LineSink& log) {
     log("特殊货号状态报告：");
     const int last = output.lastRowInColumn(2);
     for (int r = 2; r <= last; ++r) {
-        const std::string item = displayed(output, r, 2);
+        const std::string item = shownCode(output, r, 2);
         if (!isTraceCode(item)) continue;
         const double quantity = output.number(r, 3);
         log(quantity > 0 ? "- 货号 " + item + "：库存数量 " + sheet::plainNumber(quantity)

@@ -45,8 +45,8 @@ public:
 
 class NoPrinter : public frame::Printer {
 public:
-    void printWorkbook(const fs::path&) override {}
-    void printText(const std::string&) override {}
+    frame::PrintOutcome printWorkbook(const fs::path&) override { return {}; }
+    frame::PrintOutcome printText(const std::string&) override { return {}; }
 };
 
 // The exports as the back office writes them (xlwt), every item code distinct.

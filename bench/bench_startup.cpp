@@ -30,8 +30,8 @@ struct QuietShell : frame::Shell {
 };
 
 struct QuietPrinter : frame::Printer {
-    void printWorkbook(const std::filesystem::path&) override {}
-    void printText(const std::string&) override {}
+    frame::PrintOutcome printWorkbook(const std::filesystem::path&) override { return {}; }
+    frame::PrintOutcome printText(const std::string&) override { return {}; }
 };
 
 template <class Window>

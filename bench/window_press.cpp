@@ -93,8 +93,8 @@ private:
 
 class QuietPrinter : public frame::Printer {
 public:
-    void printWorkbook(const fs::path&) override {}
-    void printText(const std::string&) override {}
+    frame::PrintOutcome printWorkbook(const fs::path&) override { return {}; }
+    frame::PrintOutcome printText(const std::string&) override { return {}; }
 };
 
 frame::WindowKind kindOf(const std::string& name) {
@@ -179,8 +179,8 @@ int main(int argc, char** argv) {
     FixedClock clock(now);
     QuietShell quietShell(drive.parent_path());
     app::GuiThreadShell shell(quietShell);
-    QuietPrinter quietPrinter;
-    app::GuiThreadPrinter printer(quietPrinter);
+    // The printer reaches the GUI thread itself for what needs it.
+    QuietPrinter printer;
     frame::Session session(dialogs, clock, shell, printer, drive);
     app::WindowManager windows(session);
     app::ToolWindowWidget* w = windows.show(kind);

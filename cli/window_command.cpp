@@ -215,10 +215,14 @@ private:
 
 class CliPrinter : public Printer {
 public:
-    void printWorkbook(const fs::path& file) override { say("printer: " + displayPath(file)); }
-    void printText(const std::string& text) override {
+    PrintOutcome printWorkbook(const fs::path& file) override {
+        say("printer: " + displayPath(file));
+        return {};
+    }
+    PrintOutcome printText(const std::string& text) override {
         say("printer: text");
         sayIndented(text);
+        return {};
     }
 };
 

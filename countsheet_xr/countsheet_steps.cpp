@@ -66,6 +66,7 @@ bool convertOne(frame::BufferedStepContext& ctx, const fs::path& exportFile,
             ctx.log.write(line);
         const CountSheetText converted = convertCountSheet(ws);
         ctx.log.write("处理后总行数：" + std::to_string(converted.rowsAfter));
+        if (converted.blankedBreaks) ctx.log.write("警告：单元格中的制表符或换行符已替换为空格");
 
         const std::string fileName = frame::pathToUtf8(exportFile.stem()) + ".txt";
         // A text file that could not be written is a failed file, not a converted one.

@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "frame/print_outcome.h"
+
 namespace tandorel::frame {
 
 namespace {
@@ -84,14 +86,23 @@ int displayColumns(std::string_view utf8) {
     return columns;
 }
 
-bool printManual(Dialogs& dialogs, Printer& printer, const std::string& text) {
+bool printManual(Dialogs& dialogs, Printer& printer, Shell& shell, const std::string& text) {
     if (dialogs.ask("是否将使用说明发送到打印机？\r\n建议使用A4纸张进行打印。", "打印说明") !=
         BoxAnswer::Yes)
         return false;
     try {
-        printer.printText(text + std::string(kCrLf));
-        dialogs.info("使用说明已发送到打印机！", "打印完成");
-        return true;
+        const PrintOutcome outcome = printer.printText(text + std::string(kCrLf));
+        switch (outcome.kind) {
+            case PrintOutcome::Kind::Printed:
+                dialogs.info("使用说明已发送到打印机！", "打印完成");
+                return true;
+            case PrintOutcome::Kind::SavedAsPdf:
+                offerSavedPdf(dialogs, shell, outcome.pdf, "打印完成");
+                return true;
+            case PrintOutcome::Kind::Skipped:
+                break;
+        }
+        return false;
     } catch (const std::exception&) {
         dialogs.warning(
             "打印失败！请检查：\r\n1. 打印机是否连接正常\r\n2. 打印机是否有纸张\r\n3. "

@@ -24,9 +24,10 @@ std::string softwareDescription();
 std::string manualText();
 
 // The manual's print action: asks first, prints `text` with a line end on the default
-// printer, then confirms; a printer failure ends in a warning, never an exception.
-// False when the user declined or printing failed.
-bool printManual(Dialogs& dialogs, Printer& printer, const std::string& text);
+// printer, then confirms (for pages saved as a PDF: where, with an offer to open it); a
+// printer failure ends in a warning, never an exception. False when the user declined,
+// stopped or printing failed.
+bool printManual(Dialogs& dialogs, Printer& printer, Shell& shell, const std::string& text);
 
 // Display columns of UTF-8 text in a fixed-width face: East Asian wide and full-width
 // characters take two columns, everything else one.

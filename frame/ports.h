@@ -94,14 +94,22 @@ public:
     virtual void openFile(const std::filesystem::path& file) = 0;  // default app; throws
 };
 
+// What came of a request to print: the pages went to a printer, or (with no printer, or
+// by the user's choice) into a PDF file, or nowhere because the user stopped.
+struct PrintOutcome {
+    enum class Kind { Printed, SavedAsPdf, Skipped };
+    Kind kind = Kind::Printed;
+    std::filesystem::path pdf;  // where the pages went, for SavedAsPdf
+};
+
 class Printer {
 public:
     virtual ~Printer() = default;
     // Prints the sheet a workbook file opens on (its active sheet; the first for the
     // files the steps write) on the default printer, with its page setup; throws PortError.
-    virtual void printWorkbook(const std::filesystem::path& file) = 0;
+    virtual PrintOutcome printWorkbook(const std::filesystem::path& file) = 0;
     // Prints plain text (the help window).
-    virtual void printText(const std::string& text) = 0;
+    virtual PrintOutcome printText(const std::string& text) = 0;
 };
 
 }  // namespace tandorel::frame

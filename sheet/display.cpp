@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sheet/numfmt/number_format.h"
+#include "sheet/values.h"
 
 namespace tandorel::sheet {
 
@@ -90,6 +91,35 @@ std::string displayText(const Worksheet& ws, int row, int col) {
     const std::string& code = ws.workbook().styles().get(cell->style).numFmt;
     if (v.type != CellType::Number) return formatValue(v, code, ws.workbook().date1904);
     return displayText(v, code, displayWidth(ws, row, col), ws.workbook().date1904);
+}
+
+std::string formattedText(const Value& value, std::string_view formatCode, bool date1904) {
+    if (value.type != CellType::Number) return formatValue(value, formatCode, date1904);
+    NumberFormatOptions o;
+    o.date1904 = date1904;
+    // Room for Excel's 15 significant digits and a few places more: a whole number below
+    // 1e20 and an ordinary fraction come out plain.
+    o.generalMaxChars = 20;
+    o.negativeTimes = false;
+    // Only a date Excel cannot show (negative, past 9999) has no text; Excel fills it.
+    return formatNumber(value.number, formatCode, o).value_or("#######");
+}
+
+std::string formattedText(const Worksheet& ws, int row, int col) {
+    const Cell* cell = ws.find(row, col);
+    if (!cell || cell->type == CellType::Empty) return {};
+    return formattedText(ws.value(row, col), ws.workbook().styles().get(cell->style).numFmt,
+                         ws.workbook().date1904);
+}
+
+std::string codeText(const Worksheet& ws, int row, int col) {
+    const Cell* cell = ws.find(row, col);
+    if (!cell || cell->type == CellType::Empty) return {};
+    const Value v = ws.value(row, col);
+    if (v.type != CellType::Number) return valueAsText(v);
+    const std::string& code = ws.workbook().styles().get(cell->style).numFmt;
+    if (isDateFormat(code)) return formattedText(v, code, ws.workbook().date1904);
+    return plainNumber(v.number);
 }
 
 }  // namespace tandorel::sheet

@@ -375,6 +375,17 @@ SystemFonts* systemFontsIfLoaded() {
 
 #endif
 
+bool isWindowsFace(std::string_view name) {
+    constexpr std::array kFaces{std::string_view("宋体"),   std::string_view("SimSun"),
+                                std::string_view("新宋体"), std::string_view("NSimSun"),
+                                std::string_view("黑体"),   std::string_view("SimHei")};
+    return std::find(kFaces.begin(), kFaces.end(), name) != kFaces.end();
+}
+
+double emPixels(const Font& font) {
+    return std::round(font.size * 4 / 3);
+}
+
 // The Chinese faces of Windows (SimSun, NSimSun, SimHei) are fixed-pitch: a half-width
 // character takes half an em, a wide one a whole em, and a line is one em (ascent 0.859,
 // descent 0.141). Windows lays them out at whole pixels of a 96 dpi screen, the em
@@ -409,13 +420,6 @@ public:
 private:
     static constexpr double kPointsPerPixel = 0.75;
 
-    static bool isWindowsFace(std::string_view name) {
-        constexpr std::array kFaces{std::string_view("宋体"),   std::string_view("SimSun"),
-                                    std::string_view("新宋体"), std::string_view("NSimSun"),
-                                    std::string_view("黑体"),   std::string_view("SimHei")};
-        return std::find(kFaces.begin(), kFaces.end(), name) != kFaces.end();
-    }
-    static double emPixels(const Font& font) { return std::round(font.size * 4 / 3); }
     // Chinese faces draw the ambiguous punctuation and symbols (“ ” … ① ※) full width too.
     static bool isFullWidthInChineseFaces(UChar32 c) {
         return isWideChar(c) ||
@@ -459,6 +463,24 @@ std::string printFamily(std::string_view family) {
 
 std::string chineseFallbackFamily() {
     return kHeiStandIn;
+}
+
+PrintFaces printFaces(const Font& font) {
+    PrintFaces faces;
+    faces.size = font.size;
+    faces.narrow = faces.wide = printFamily(font.name);
+    if (!isWindowsFace(font.name)) return faces;
+    faces.emLines = true;
+    faces.size = emPixels(font) * 0.75;
+    if (faces.narrow == font.name) return faces;  // the face itself is installed
+    // Its stand-in's Latin is proportional and wider: half-width text would run long.
+    constexpr const char* kHalfWidthLatin = "Noto Sans Mono CJK SC";
+#ifdef TANDOREL_FONT_LIBRARIES
+    if (SystemFonts* f = systemFontsIfLoaded();
+        f && f->installedFamily(kHalfWidthLatin, font.bold, false) == kHalfWidthLatin)
+        faces.narrow = kHalfWidthLatin;
+#endif
+    return faces;
 }
 
 std::vector<std::pair<char32_t, char32_t>> radicalIdeographs(const std::string& family) {

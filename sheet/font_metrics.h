@@ -62,6 +62,21 @@ std::string printFamily(std::string_view family);
 // The Simplified-Chinese face that draws Chinese characters a named face lacks.
 std::string chineseFallbackFamily();
 
+// How to draw a sheet font so that every character lands where desktopFonts() measured
+// it. A Chinese Windows face that is not installed prints its half-width characters in a
+// CJK face whose Latin is exactly half an em wide and its wide ones in its Song or Hei
+// stand-in, at the whole-pixel em Windows lays it out at; any other face prints as
+// printFamily() gives it (with the Chinese fallback for the characters it lacks).
+struct PrintFaces {
+    std::string narrow;  // family for characters measured narrower than 3/4 em
+    std::string wide;    // family for the others
+    double size = 11;    // points
+    // True for the Chinese Windows faces, whose lines are one em with the glyphs' em box
+    // centred; otherwise a line is the face's ascent plus descent.
+    bool emLines = false;
+};
+PrintFaces printFaces(const Font& font);
+
 // CJK faces draw a radical (U+2E80-U+2FDF) and the ideograph it looks like with one glyph.
 // For each radical that `family` draws so, the unified ideograph (U+3400-U+9FFF) sharing
 // its glyph; empty without font libraries.

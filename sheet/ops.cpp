@@ -83,6 +83,49 @@ void shiftLayout(Worksheet& ws, Axis axis, int at, int count) {
     if (titles && !adjust(titles->first, titles->second)) titles.reset();
 }
 
+// A merged area whose first rows (columns) are deleted while the rest stays keeps its
+// value, as in Excel: the top-left cell (value, formula mark and look) moves to the area's
+// new top-left. Taken before the deletion, put back by `restore` after it.
+class MergedTopLefts {
+public:
+    MergedTopLefts(const Worksheet& ws, Axis axis, int at, int count) {
+        const int end = at + count - 1;
+        for (Range m : ws.merges()) {
+            const int first = spanFirst(m, axis);
+            if (first < at || first > end || spanLast(m, axis) <= end) continue;
+            const Cell* cell = ws.find(m.firstRow, m.firstCol);
+            if (!cell || cell->type == CellType::Empty) continue;
+            m_kept.push_back(
+                {axis == Axis::Rows ? at : m.firstRow, axis == Axis::Cols ? at : m.firstCol,
+                 ws.value(m.firstRow, m.firstCol), cell->style, (cell->flags & kCellFormula) != 0});
+        }
+    }
+    MergedTopLefts() = default;
+    // The top-left of `m` is to end at (row, col).
+    void add(const Worksheet& ws, const Range& m, int row, int col) {
+        const Cell* cell = ws.find(m.firstRow, m.firstCol);
+        if (!cell || cell->type == CellType::Empty) return;
+        m_kept.push_back({row, col, ws.value(m.firstRow, m.firstCol), cell->style,
+                          (cell->flags & kCellFormula) != 0});
+    }
+    void restore(Worksheet& ws) const {
+        for (const Kept& k : m_kept) {
+            ws.setValue(k.row, k.col, k.value);
+            ws.setStyleId(k.row, k.col, k.style);
+            ws.setFormulaFlag(k.row, k.col, k.formula);
+        }
+    }
+
+private:
+    struct Kept {
+        int row, col;  // where the top-left is after the deletion
+        Value value;
+        uint32_t style;
+        bool formula;
+    };
+    std::vector<Kept> m_kept;
+};
+
 template <class Info>
 void shiftKeys(std::unordered_map<int, Info>& infos, int at, int count, int limit) {
     std::unordered_map<int, Info> shifted;
@@ -202,6 +245,7 @@ void insertRows(Worksheet& ws, int row, int count, InsertFormat format) {
 void deleteRows(Worksheet& ws, int row, int count) {
     checkEdit("delete", "rows", row, count, kMaxRows);
     count = std::min(count, kMaxRows - row + 1);
+    const MergedTopLefts kept(ws, Axis::Rows, row, count);
     auto& rows = ws.rawRows();
     if (static_cast<size_t>(row) <= rows.size()) {
         auto first = rows.begin() + (row - 1);
@@ -211,6 +255,7 @@ void deleteRows(Worksheet& ws, int row, int count) {
     }
     shiftKeys(ws.mutableRowInfos(), row, -count, kMaxRows);
     shiftLayout(ws, Axis::Rows, row, -count);
+    kept.restore(ws);
 }
 
 void deleteMarkedRows(Worksheet& ws, const std::vector<bool>& marked) {
@@ -221,6 +266,16 @@ void deleteMarkedRows(Worksheet& ws, const std::vector<bool>& marked) {
     for (int r = 1; r <= n; ++r) newRow[r] = isMarked(r) ? 0 : next++;
     const int removed = n + 1 - next;
     if (removed == 0) return;
+    // A merge losing its first row keeps its value at its first row left.
+    MergedTopLefts topLefts;
+    for (const Range& m : ws.merges()) {
+        if (!isMarked(m.firstRow)) continue;
+        for (int r = m.firstRow + 1; r <= m.lastRow; ++r) {
+            if (isMarked(r)) continue;
+            topLefts.add(ws, m, r > n ? r - removed : newRow[r], m.firstCol);
+            break;
+        }
+    }
 
     auto& rows = ws.rawRows();
     size_t kept = 0;
@@ -253,6 +308,7 @@ void deleteMarkedRows(Worksheet& ws, const std::vector<bool>& marked) {
         while (r >= 1 && isMarked(r)) --r;
         shiftLayout(ws, Axis::Rows, r + 1, -(last - r));
     }
+    topLefts.restore(ws);
 }
 
 void insertColumns(Worksheet& ws, int col, int count, InsertFormat format) {
@@ -307,6 +363,7 @@ void insertColumns(Worksheet& ws, int col, int count, InsertFormat format) {
 void deleteColumns(Worksheet& ws, int col, int count) {
     checkEdit("delete", "columns", col, count, kMaxCols);
     count = std::min(count, kMaxCols - col + 1);
+    const MergedTopLefts kept(ws, Axis::Cols, col, count);
     for (auto& cells : ws.rawRows()) {
         auto first = std::lower_bound(cells.begin(), cells.end(), col, colLess);
         auto last = std::lower_bound(first, cells.end(), col + count, colLess);
@@ -316,6 +373,7 @@ void deleteColumns(Worksheet& ws, int col, int count) {
     }
     shiftKeys(ws.mutableColumns(), col, -count, kMaxCols);
     shiftLayout(ws, Axis::Cols, col, -count);
+    kept.restore(ws);
 }
 
 void moveColumn(Worksheet& ws, int from, int before) {

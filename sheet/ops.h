@@ -34,8 +34,9 @@ enum class InsertFormat { FromAboveOrLeft, FromBelowOrRight, None };
 void insertRows(Worksheet& ws, int row, int count = 1,
                 InsertFormat format = InsertFormat::FromAboveOrLeft);
 // Deletes rows row..row+count-1; the rows below move up. A merge lying wholly in them
-// goes away, one they cut shrinks; a print area or title rows wholly deleted are
-// removed.
+// goes away, one they cut shrinks and keeps its value (a deleted top-left cell moves to
+// the new top-left, as in Excel); a print area or title rows wholly deleted are removed.
+// Columns alike.
 void deleteRows(Worksheet& ws, int row, int count = 1);
 // Deletes every row marked in `marked` (index 0 is row 1) as deleteRows would one by one
 // from the bottom up, in one pass over the sheet however many there are.

@@ -4,6 +4,7 @@
 
 #include "sheet/values.h"
 #include "stocktake_edt/cell_text.h"
+#include "stocktake_edt/shelf_table.h"
 
 namespace tandorel::edt {
 
@@ -36,6 +37,13 @@ Value ShelfLookup::shelfFor(const std::string& code) const {
     const std::string squeezed = withoutBlanks(code);
     if (squeezed != code) {
         if (auto row = m_codes.findRow(Value::str(squeezed)))
+            return m_sheet->value(*row, kShelfColumn);
+    }
+    // The shelf table keys a numeric code by its number (0049000000443 as 49000000443);
+    // the report keeps the leading zeros of a UPC code.
+    const std::string stored = shelfItemKey(Value::str(squeezed));
+    if (stored != squeezed && stored != code) {
+        if (auto row = m_codes.findRow(Value::str(stored)))
             return m_sheet->value(*row, kShelfColumn);
     }
     return Value::str(kShelfNotFound);

@@ -22,8 +22,9 @@ class ShelfLookup {
 public:
     ShelfLookup(const sheet::Worksheet& shelfSheet, int lastRow);
     // The shelf of a trimmed, non-empty item code. A code typed with blanks inside is
-    // tried again without them, since the tables hold codes without; "未找到" when
-    // neither is there.
+    // tried again without them, since the tables hold codes without, and a numeric code
+    // then as the table keys it (0049000000443 as 49000000443); "未找到" when none is
+    // there.
     sheet::Value shelfFor(const std::string& code) const;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frame/print_outcome.h"
 #include "sheet/ops.h"
 #include "sheet/values.h"
 
@@ -114,17 +115,31 @@ void formatReviewSheet(sheet::Worksheet& ws, const ReviewLayout& layout) {
 frame::BoxAnswer offerPrinting(frame::StepContext& ctx, const std::filesystem::path& sheetFile,
                                const std::string& question, std::string_view declinedLine,
                                const ReviewLog& log) {
-    const frame::BoxAnswer answer = ctx.dialogs.ask(question, "完成");
+    frame::BoxAnswer answer = ctx.dialogs.ask(question, "完成");
     if (answer == frame::BoxAnswer::Yes) {
-        ctx.printer.printWorkbook(sheetFile);
-        log("用户选择立即打印");
-        ctx.dialogs.info("打印任务已发送！", "打印");
-    } else {
-        // The user goes on with the sheet in their spreadsheet program.
-        ctx.shell.openFile(sheetFile);
-        log(declinedLine);
-        ctx.dialogs.info("文件已打开，请手动操作。", "完成");
+        const frame::PrintOutcome outcome = ctx.printer.printWorkbook(sheetFile);
+        switch (outcome.kind) {
+            case frame::PrintOutcome::Kind::Printed:
+                log("用户选择立即打印");
+                ctx.dialogs.info("打印任务已发送！", "打印");
+                return answer;
+            case frame::PrintOutcome::Kind::SavedAsPdf:
+                log("用户选择立即打印");
+                log(frame::savedPdfText(outcome.pdf));
+                frame::offerSavedPdf(ctx.dialogs, ctx.shell, outcome.pdf, "打印");
+                return answer;
+            case frame::PrintOutcome::Kind::Skipped:
+                // Nothing printed, but the sheet is saved: the user goes on with it as
+                // after a No.
+                log(kPrintSkipped);
+                answer = frame::BoxAnswer::No;
+                break;
+        }
     }
+    // The user goes on with the sheet in their spreadsheet program.
+    ctx.shell.openFile(sheetFile);
+    log(declinedLine);
+    ctx.dialogs.info("文件已打开，请手动操作。", "完成");
     return answer;
 }
 

@@ -82,7 +82,11 @@ void setReviewPageSetup(sheet::Worksheet& ws, const ReviewLayout& layout);
 // The question a review step ends with once its sheet is saved, titled "完成": Yes prints
 // the sheet on the default printer, No hands it to the user's spreadsheet program with
 // the box "文件已打开，请手动操作。". `log` hears "用户选择立即打印" or `declinedLine`.
-// Returns the answer; a printer or program that refuses throws PortError.
+// Pages saved as a PDF are printed pages: the log and a box name the file and offer to
+// open it. Printing the user stopped (no PDF chosen, preview closed) ends as a No, after
+// the log line kPrintSkipped. Returns the answer the step goes on with; a printer or
+// program that refuses throws PortError.
+inline constexpr std::string_view kPrintSkipped = "未打印：用户取消了打印";
 using ReviewLog = std::function<void(std::string_view text)>;
 frame::BoxAnswer offerPrinting(frame::StepContext& ctx, const std::filesystem::path& sheetFile,
                                const std::string& question, std::string_view declinedLine,

@@ -8,6 +8,7 @@
 #include "sheet/values.h"
 #include "stocktake_edt/cell_text.h"
 #include "stocktake_edt/review_sheet.h"
+#include "stocktake_edt/shelf_table.h"
 
 namespace tandorel::edt {
 
@@ -121,6 +122,8 @@ std::vector<Value> shelvesFor(const std::vector<Value>& codes, const CodeMap& sh
     for (const Value& cell : codes) {
         const std::string code = trimmedText(cell);
         const Value* shelf = code.empty() ? nullptr : shelves.find(code);
+        // The shelf table keys a numeric code by its number: 0049000000443 as 49000000443.
+        if (!code.empty() && !shelf) shelf = shelves.find(shelfItemKey(Value::str(code)));
         if (code.empty())
             out.push_back(Value::str("货号为空"));
         else

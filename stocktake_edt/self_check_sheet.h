@@ -43,7 +43,8 @@ size_t dropZeroRows(Block& rows);
 // have); `matched` counts the codes found there.
 std::vector<sheet::Value> previousDifferences(const std::vector<sheet::Value>& codes,
                                               const CodeMap& previous, size_t& matched);
-// 货架号 for each item code: the shelf, "未找到", or "货号为空" for a row without a code.
+// 货架号 for each item code: the shelf (a numeric code not there as written is looked for
+// as the shelf table keys it, 0123 as 123), "未找到", or "货号为空" for a row without a code.
 std::vector<sheet::Value> shelvesFor(const std::vector<sheet::Value>& codes,
                                      const CodeMap& shelves);
 

@@ -36,6 +36,20 @@ void setThinBorders(sheet::Style& s) {
     s.left = s.right = s.top = s.bottom = thin;
 }
 
+// Digits only, more of them than a number holds exactly (15 significant digits): as a
+// number 690123456789012345 would become 690123456789012000, as would 690123456789012399.
+bool digitsBeyondANumber(const std::string& text) {
+    if (text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const size_t firstSignificant = text.find_first_not_of('0');
+    return firstSignificant != std::string::npos && text.size() - firstSignificant > 15;
+}
+
+// A numeric text as a whole number's digits, unless no number holds it.
+std::string wholeNumberCode(const std::string& numericText) {
+    if (digitsBeyondANumber(numericText)) return numericText;
+    return sheet::formatWhole(*sheet::parseNumeric(numericText));
+}
+
 }  // namespace
 
 const ShelfLayout& edtShelfLayout() {
@@ -66,7 +80,7 @@ std::string shelfItemKey(const Value& codeCell) {
     // A number's text is always numeric, so it goes straight to its whole-number form.
     if (codeCell.type == CellType::Number) return sheet::formatWhole(codeCell.number);
     std::string key = trimBlanks(valueText(codeCell));
-    if (auto n = sheet::parseNumeric(key)) return sheet::formatWhole(*n);
+    if (sheet::isNumeric(key)) return wholeNumberCode(key);
     return key;
 }
 
@@ -88,6 +102,10 @@ void ShelfDictionary::mergeCountSheet(const std::vector<std::vector<Value>>& blo
         for (size_t c = 0; c < width; ++c) rec.cells[c] = row[c];
         if (codeCell.type == CellType::Number) {
             rec.cells[kCodeColumn - 1] = Value::str(sheet::formatWhole(codeCell.number));
+            rec.codeMarkedAsText = true;
+        } else if (digitsBeyondANumber(key)) {
+            // Typed as it stands, the code would lose its tail to the number.
+            rec.cells[kCodeColumn - 1] = Value::str(key);
             rec.codeMarkedAsText = true;
         }
         rec.cells[1] = Value::str(shelfName);
@@ -158,7 +176,7 @@ void formatShelfTable(sheet::Worksheet& ws, int itemCount, const std::string& da
         if (v.type == CellType::Number) {
             ws.setText(r, kCodeColumn, sheet::formatWhole(v.number));
         } else if (v.type == CellType::Text && sheet::isNumeric(v.text)) {
-            ws.setText(r, kCodeColumn, sheet::formatWhole(*sheet::parseNumeric(v.text)));
+            ws.setText(r, kCodeColumn, wholeNumberCode(v.text));
         }
     }
 

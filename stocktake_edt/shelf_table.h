@@ -68,7 +68,9 @@ private:
 void appendShelfName(sheet::Value& shelves, const std::string& shelfName);
 
 // The key an item-code cell gives: its text, trimmed, and a numeric text rewritten as a
-// whole number (0123 -> 123, 6901234567892 stays as it is). Empty for a blank cell.
+// whole number (0123 -> 123, 6901234567892 stays as it is). A text of more than 15
+// digits stays as it is: no number holds it, and two such codes must not become one.
+// Empty for a blank cell.
 std::string shelfItemKey(const sheet::Value& codeCell);
 
 // 写入电子货架表: title row (merged over the layout's columns), header row and one row per item

@@ -14,7 +14,7 @@ namespace tandorel::app {
 namespace {
 
 // Every port at once; each call notes the thread it ran on.
-class ThreadNoting : public frame::Dialogs, public frame::Shell, public frame::Printer {
+class ThreadNoting : public frame::Dialogs, public frame::Shell {
 public:
     std::vector<QThread*> threads;
 
@@ -38,8 +38,6 @@ public:
         throw frame::PortError("打不开");
     }
     void openFile(const std::filesystem::path&) override { note(); }
-    void printWorkbook(const std::filesystem::path&) override { note(); }
-    void printText(const std::string&) override { note(); }
 
 private:
     void note() { threads.push_back(QThread::currentThread()); }
@@ -49,7 +47,6 @@ TEST(GuiThreadPorts, AWorkersCallsRunOnTheGuiThreadAndBringBackResultsAndFailure
     ThreadNoting inner;
     GuiThreadDialogs dialogs(inner);
     GuiThreadShell shell(inner);
-    GuiThreadPrinter printer(inner);
     frame::BoxAnswer answer = frame::BoxAnswer::Ok;
     std::optional<std::string> typed;
     std::filesystem::path desktop;
@@ -68,8 +65,6 @@ TEST(GuiThreadPorts, AWorkersCallsRunOnTheGuiThreadAndBringBackResultsAndFailure
         } catch (const frame::PortError& e) {
             failure = e.what();
         }
-        printer.printWorkbook("d.xls");
-        printer.printText("说明");
         done = true;
     });
     // The worker waits on this thread: it must keep running its events meanwhile.
@@ -83,7 +78,7 @@ TEST(GuiThreadPorts, AWorkersCallsRunOnTheGuiThreadAndBringBackResultsAndFailure
     EXPECT_EQ(typed, "默认!");
     EXPECT_EQ(desktop, std::filesystem::path("桌面"));
     EXPECT_EQ(failure, "打不开");
-    ASSERT_EQ(inner.threads.size(), 10u);
+    ASSERT_EQ(inner.threads.size(), 8u);
     for (QThread* t : inner.threads) EXPECT_EQ(t, qApp->thread());
 
     // On the GUI thread itself they are plain pass-throughs.

@@ -35,7 +35,7 @@ protected:
     }
 
     test::Harness h;
-    HelpWindow window{h.dialogs, h.printer};
+    HelpWindow window{h.dialogs, h.printer, h.shell};
     QPlainTextEdit* text = nullptr;
 };
 

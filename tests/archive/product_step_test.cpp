@@ -254,6 +254,65 @@ TEST_F(ProductStep, JoinsSortsAndExportsTheBigBarcodes) {
     EXPECT_EQ(h.printer.workbooks[0], table());
 }
 
+// argv: export folder. The four exports with their codes stored as numbers under the
+// text format "@" and under "0.00", as exports copied through other programs come: a
+// 13-digit code and a 14-digit big barcode each.
+const char* kWriteNumericCodeExports = R"(
+import sys, os, xlwt
+folder = sys.argv[1]
+text, two = xlwt.easyxf(num_format_str='@'), xlwt.easyxf(num_format_str='0.00')
+whole = xlwt.easyxf(num_format_str='0')
+def book(name, cells):
+    wb = xlwt.Workbook(encoding='utf-8'); ws = wb.add_sheet('Sheet1')
+    for r, c, v, style in cells:
+        if style is None: ws.write(r, c, v)
+        else: ws.write(r, c, v, style)
+    wb.save(os.path.join(folder, name))
+codes = [(6901234567890, text), (6901234567891, two), (6901234567892, text)]
+book('商品信息.xls', [(0, 1, '货号', None)] + [cell for i, (code, style) in enumerate(codes)
+     for cell in ((i + 1, 1, code, style), (i + 1, 3, '品%d' % (i + 1), None))])
+book('门店商品信息.xls', [(0, 5, '货号', None), (0, 6, '售价', None),
+     (1, 5, 6901234567890, None), (2, 5, 6901234567891, text), (3, 5, 6901234567892, two)] +
+     [(r, 6, '3.5', None) for r in (1, 2, 3)])
+book('组合商品查询.xls', [(0, 6, '大条码', None), (0, 16, '货号', None),
+     (1, 6, 16901234567890, text), (1, 16, 6901234567890, text),
+     (2, 6, 26901234567891, whole), (2, 16, 6901234567891, two),
+     (3, 6, 36901234567892, two), (3, 16, 6901234567892, text)])
+book('商品档案（翻译）.xls', [(0, 2, '货号', None), (1, 2, 6901234567890, text), (1, 4, 'Cola', None)])
+)";
+
+TEST_F(ProductStep, CodesStoredAsNumbersKeepTheirDigitsUnderAnyFormat) {
+    TANDOREL_REQUIRE_CODECS();
+    makeArchiveFolder();
+    writeXlsx(sub("处理结果/电子货架表.xlsx"), {{S("货架号"), S("货号"), S("商品名称")},
+                                                {S("A1"), S("6901234567890"), S("甲")},
+                                                {S("A1"), S("6901234567891"), S("乙")},
+                                                {S("A1"), S("6901234567892"), S("丙")}});
+    const PyResult w = runPython(kWriteNumericCodeExports, {exportFile("").string()});
+    ASSERT_EQ(w.exitCode, 0) << w.out;
+    h.dialogs.answer(BoxAnswer::No);
+    press("6");
+
+    // 货号, 大条码 and 英文名称 of each row, as openpyxl reads them.
+    EXPECT_EQ(check(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+for r in range(3, ws.max_row + 1):
+    print(r, [ws.cell(r, c).value for c in (3, 10, 16)])
+)",
+                    table()),
+              "3 ['6901234567890', '16901234567890', 'Cola']\n"
+              "4 ['6901234567891', '26901234567891', None]\n"
+              "5 ['6901234567892', '36901234567892', None]\n");
+    EXPECT_NE(check(kDumpBarcodes, barcodes())
+                  .find("s:1 | s:6901234567890\ns:2 | s:6901234567891\ns:3 | s:6901234567892\n"),
+              std::string::npos);
+    for (const std::string& line : logTexts()) {
+        EXPECT_EQ(line.find("未找到"), std::string::npos) << line;
+        EXPECT_EQ(line.find("重复"), std::string::npos) << line;
+    }
+}
+
 TEST_F(ProductStep, NoItemGivesTitleAndHeaderOnly) {
     TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();

@@ -295,6 +295,48 @@ TEST_F(UploadSteps, StorePricesFromTheExportWhereItHasThem) {
                   shown("待上传新系统资料/商品（商品门店价格）待上传.xls"));
 }
 
+// argv: path. A product table as step 6 lays it out, its price columns K to M 6 characters
+// wide, with prices stored as numbers, some under a number format.
+const char* kWritePricedTable = R"(
+import sys, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active
+ws['A1'] = '松林店 2024-05-03 所有在售商品档案信息表格打印'; ws.merge_cells('A1:R1')
+for c, h in enumerate(['序号','货架号','货号','品名','类别','规格','单位','品牌','产地','大条码',
+                       '售价','进价','批发价','主供应商名称','经营方式','英文名称','保质期','备注']):
+    ws.cell(row=2, column=c + 1, value=h)
+for col in 'KLM': ws.column_dimensions[col].width = 6
+rows = [('901', (1234567.8, None), (12345.678, None), (99999.999, None)),
+        ('902', (1234567.8, '#,##0.00'), (2.345, '0.00'), (12.5, None))]
+for r, (code, *prices) in enumerate(rows, start=3):
+    ws.cell(row=r, column=3, value=code)
+    for c, (v, fmt) in zip((11, 12, 13), prices):
+        cell = ws.cell(row=r, column=c, value=v)
+        if fmt: cell.number_format = fmt
+wb.save(sys.argv[1])
+)";
+
+TEST_F(UploadSteps, StorePricesAreValuesNotWhatANarrowColumnShows) {
+    TANDOREL_REQUIRE_CODECS();
+    makeArchiveFolder();
+    makeUploadFolder();
+    const PyResult w = runPython(kWritePricedTable, {table().string()});
+    ASSERT_EQ(w.exitCode, 0) << w.out;
+    writeXls({xls(exported("商品（商品门店价格）.xls"),
+                  {{S("门店")}, {S("表头")}, {S("0002"), S("999"), 1.0, 2.0, 3.0, 4.0, 5.0}})});
+    press("11");
+
+    const std::string out = dump(upload("商品（商品门店价格）待上传.xls"));
+    // 进货价 from L, 零售价 from K, 批发价 from M; a format's rounding is kept, a column's not.
+    EXPECT_NE(out.find("s:0002#@ | s:901#@ | n:12345.678#0.00 | n:1234567.8#0.00 | - | - | "
+                       "n:99999.999#0.00\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("s:0002#@ | s:902#@ | n:2.35#0.00 | n:1234567.8#0.00 | - | - | "
+                       "n:12.5#0.00\n"),
+              std::string::npos)
+        << out;
+}
+
 TEST_F(UploadSteps, SupplierRelationsCarryTheNewCodes) {
     TANDOREL_REQUIRE_CODECS();
     makeArchiveFolder();
@@ -413,6 +455,9 @@ TEST_F(UploadSteps, ProductUploadWorkbook) {
     std::vector<std::string> rows;
     for (std::string line; std::getline(lines, line);) rows.push_back(line);
     ASSERT_EQ(rows.size(), 6u) << out;
+    // Column A went, and the title merged over it stays.
+    EXPECT_TRUE(rows[1].starts_with("s:松林店 2024-05-03 所有在售商品档案信息表格打印 | -"))
+        << rows[1];
     EXPECT_EQ(
         rows[2],
         "s:货号 | s:品名 | s:类别 | s:规格 | s:单位 | s:品牌 | s:产地 | s:零售价 | s:进货价 | "

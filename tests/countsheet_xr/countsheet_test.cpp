@@ -240,6 +240,82 @@ TEST_F(CountSheetWindowTest, WithoutTotalRowTheLastDataRowIsLost) {
     expectText(output("库存盘点单明细1.txt"), 3);
 }
 
+// argv: folder. Three exports: codes stored as numbers (under "@" and under General),
+// quantities in a column too narrow for them, fields holding TAB, CR and LF; one with no
+// data row at all; and a web-page export (an HTML table saved as .xls) with a 13-digit
+// number and no text format.
+const char* kWriteValueExports = R"(
+import sys, os, xlwt
+folder = sys.argv[1]
+header = ['货号', '品名', '规格', '单位', '库存', '账面', '盘点数量', '差异', '备注']
+def sheet(name, rows):
+    wb = xlwt.Workbook(encoding='utf-8'); ws = wb.add_sheet('明细')
+    ws.write_merge(0, 0, 0, 8, '库存盘点单明细')
+    for c, h in enumerate(header): ws.write(1, c, h)
+    ws.col(6).width = 3 * 256
+    for r, row in enumerate(rows):
+        for c, v in enumerate(row):
+            if v is None: continue
+            if isinstance(v, tuple): ws.write(2 + r, c, v[0], xlwt.easyxf(num_format_str=v[1]))
+            else: ws.write(2 + r, c, v)
+    wb.save(os.path.join(folder, name))
+text = (6901234567890, '@')
+sheet('库存盘点单明细值.xls', [
+    [text, '可乐', None, None, None, None, (1234, '#,##0.00')],
+    [6901234567891, '可乐\r\n6900000000001\t\t\t\t\t\t999', None, None, None, None, 5],
+    ['6901234567892', '名\t称\n', None, None, None, None, (123456789, '0')],
+    [(6901234567894, '0.00'), '雪', None, None, None, None, 2],
+    ['合计', None, None, None, None, None, 99999]])
+sheet('库存盘点单明细空.xls', [['合计', None, None, None, None, None, 0]])
+page = ('<html><body><table><tr><td colspan="9">库存盘点单明细</td></tr><tr>' +
+        ''.join('<td>%s</td>' % h for h in header) + '</tr>' +
+        '<tr><td>6901234567893</td><td>雪碧</td><td></td><td></td><td>1</td><td>1</td>'
+        '<td>7</td><td>0</td><td></td></tr>'
+        '<tr><td>合计</td><td></td><td></td><td></td><td></td><td></td><td>7</td><td></td><td></td></tr>'
+        '</table></body></html>')
+open(os.path.join(folder, '库存盘点单明细网页.xls'), 'wb').write(page.encode('utf-8'))
+)";
+
+// argv: file, expected text (UTF-8). The file must be that text in GB18030.
+const char* kSameText = R"(
+import sys
+got = open(sys.argv[1], 'rb').read()
+want = sys.argv[2].encode('gb18030')
+if got != want:
+    print('got', got, 'want', want)
+    sys.exit(1)
+)";
+
+TEST_F(CountSheetWindowTest, FieldsAreValuesAsFormattedNeverANarrowColumnsText) {
+    TANDOREL_REQUIRE_CODECS();
+    makeStoreFolder();
+    const PyResult w = runPython(kWriteValueExports, {source("").string()});
+    ASSERT_EQ(w.exitCode, 0) << w.out;
+    h.dialogs.answer(BoxAnswer::No);
+    press("2");
+
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        // A code keeps its digits under any format; a quantity keeps its format's text
+        // however narrow its column; TAB, CR LF and LF inside a field are blanks, so no
+        // record is added.
+        {"库存盘点单明细值.txt",
+         "6901234567890\t可乐\t\t\t\t\t1,234.00\r\n"
+         "6901234567891\t可乐 6900000000001      999\t\t\t\t\t5\r\n"
+         "6901234567892\t名 称\t\t\t\t\t123456789\r\n"
+         "6901234567894\t雪\t\t\t\t\t2\r\n\r\n"},
+        // Title, header and total only: not even an empty record.
+        {"库存盘点单明细空.txt", "\r\n"},
+        {"库存盘点单明细网页.txt", "6901234567893\t雪碧\t\t\t\t\t7\r\n\r\n"}};
+    for (const auto& [name, text] : expected) {
+        const PyResult r = runPython(kSameText, {output(name).string(), text});
+        EXPECT_EQ(r.exitCode, 0) << name << ": " << r.out;
+    }
+    // The replacement is said once, for the file that had it.
+    const std::vector<std::string> log = logTexts();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "警告：单元格中的制表符或换行符已替换为空格"), 1);
+    EXPECT_EQ(window.status().text(), "成功处理 3 个文件");
+}
+
 TEST_F(CountSheetWindowTest, ConvertsPastSixteenBitRowNumbers) {
     makeStoreFolder();
     writeExport(source("库存盘点单明细big.xls"), 65000);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "frame/fs_util.h"
 #include "support/harness.h"
 
 namespace tandorel::frame {
@@ -69,35 +70,99 @@ TEST(HelpText, ManualFramingAndBoxedSectionsKeepTheirRightEdge) {
 }
 
 TEST(HelpText, PrintAsksFirstAndReportsTheOutcome) {
+    using Kind = PrintOutcome::Kind;
+    const std::string pdf = "/tmp/使用说明.pdf";
+    const std::string savedText =
+        "已保存为PDF文件：" + displayPath(pdf) + "\r\n\r\n是否打开该PDF文件？";
     struct Case {
-        BoxAnswer answer;
+        std::vector<BoxAnswer> answers;
         bool printerFails;
-        bool printed;
+        Kind outcome;
+        bool printed;  // what printManual returns
+        size_t boxes;
         BoxIcon lastIcon;
         const char* lastTitle;
-        const char* lastText;
+        std::string lastText;
+        bool opensPdf;
     } cases[] = {
-        {BoxAnswer::No, false, false, BoxIcon::Question, "打印说明",
-         "是否将使用说明发送到打印机？\r\n建议使用A4纸张进行打印。"},
-        {BoxAnswer::Yes, false, true, BoxIcon::Information, "打印完成", "使用说明已发送到打印机！"},
-        {BoxAnswer::Yes, true, false, BoxIcon::Warning, "打印错误",
+        {{BoxAnswer::No},
+         false,
+         Kind::Printed,
+         false,
+         1,
+         BoxIcon::Question,
+         "打印说明",
+         "是否将使用说明发送到打印机？\r\n建议使用A4纸张进行打印。",
+         false},
+        {{BoxAnswer::Yes},
+         false,
+         Kind::Printed,
+         true,
+         2,
+         BoxIcon::Information,
+         "打印完成",
+         "使用说明已发送到打印机！",
+         false},
+        {{BoxAnswer::Yes},
+         true,
+         Kind::Printed,
+         false,
+         2,
+         BoxIcon::Warning,
+         "打印错误",
          "打印失败！请检查：\r\n1. 打印机是否连接正常\r\n2. 打印机是否有纸张\r\n3. "
-         "打印机驱动程序是否正常"},
+         "打印机驱动程序是否正常",
+         false},
+        // Saved as a PDF: never "sent to the printer"; where it went, and an offer to open.
+        {{BoxAnswer::Yes, BoxAnswer::No},
+         false,
+         Kind::SavedAsPdf,
+         true,
+         2,
+         BoxIcon::Question,
+         "打印完成",
+         savedText,
+         false},
+        {{BoxAnswer::Yes, BoxAnswer::Yes},
+         false,
+         Kind::SavedAsPdf,
+         true,
+         2,
+         BoxIcon::Question,
+         "打印完成",
+         savedText,
+         true},
+        // Stopped by the user (preview closed, no PDF chosen): no box claims anything.
+        {{BoxAnswer::Yes},
+         false,
+         Kind::Skipped,
+         false,
+         1,
+         BoxIcon::Question,
+         "打印说明",
+         "是否将使用说明发送到打印机？\r\n建议使用A4纸张进行打印。",
+         false},
     };
     for (const Case& c : cases) {
         test::Harness h;
         if (c.printerFails) h.printer.failWith = "no printer";
-        h.dialogs.answer(c.answer);
-        EXPECT_EQ(printManual(h.dialogs, h.printer, "手册\r\nline"), c.printed);
-        ASSERT_EQ(h.dialogs.boxes().size(), c.answer == BoxAnswer::Yes ? 2u : 1u);
+        h.printer.outcome = {c.outcome, c.outcome == Kind::SavedAsPdf ? pdf : std::string()};
+        for (BoxAnswer a : c.answers) h.dialogs.answer(a);
+        EXPECT_EQ(printManual(h.dialogs, h.printer, h.shell, "手册\r\nline"), c.printed);
+        ASSERT_EQ(h.dialogs.boxes().size(), c.boxes);
         EXPECT_EQ(h.dialogs.boxes()[0].buttons, BoxButtons::YesNo);
         EXPECT_EQ(h.dialogs.last().icon, c.lastIcon);
         EXPECT_EQ(h.dialogs.last().title, c.lastTitle);
         EXPECT_EQ(h.dialogs.last().text, c.lastText);
-        if (c.printed) {
+        if (c.answers.front() == BoxAnswer::Yes && !c.printerFails) {
             EXPECT_EQ(h.printer.texts, std::vector<std::string>{"手册\r\nline\r\n"});
         } else {
             EXPECT_TRUE(h.printer.texts.empty());
+        }
+        ASSERT_EQ(h.shell.requests.size(), c.opensPdf ? 1u : 0u);
+        if (c.opensPdf) {
+            EXPECT_EQ(h.shell.requests[0].what, "openFile");
+            EXPECT_EQ(h.shell.requests[0].arg, pdf);
         }
     }
 }

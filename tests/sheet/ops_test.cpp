@@ -119,6 +119,29 @@ TEST_F(LayoutTest, DeleteRowsShrinksOrDropsMergesAndTitles) {
     EXPECT_EQ(ws.lastRow(), 1);
 }
 
+// Excel keeps a merged area's value when its first column or row goes: the title of a
+// table whose first column is deleted stays over what is left of it.
+TEST_F(LayoutTest, AMergeLosingItsTopLeftKeepsItsValueAndLook) {
+    for (const char* hidden : {"B1", "C1", "D1", "E1", "F1", "E4"}) {
+        const Range at = R(hidden);
+        ws.clearValue(at.firstRow, at.firstCol);  // as merging leaves them
+    }
+    Style title;
+    title.font.bold = true;
+    ws.setStyle(1, 1, title);
+    deleteColumns(ws, 1);
+    EXPECT_EQ(ws.merges()[0], R("A1:E1"));
+    EXPECT_EQ(ws.text(1, 1), "A1");
+    EXPECT_TRUE(ws.style(1, 1).font.bold);
+    EXPECT_EQ(ws.text(3, 1), "B3");  // B3:C3 lost no top-left: nothing moves
+    deleteRows(ws, 3);               // E3:E4, now D3:D4, shrinks to one cell
+    EXPECT_EQ(ws.text(3, 4), "E3");
+    EXPECT_EQ(ws.merges(), (std::vector<Range>{R("A1:E1")}));
+    deleteColumns(ws, 1, 5);  // the whole title goes with its columns
+    EXPECT_EQ(ws.type(1, 1), CellType::Empty);
+    EXPECT_TRUE(ws.merges().empty());
+}
+
 // Deleting a set of rows at once ends as deleting them one by one from the bottom:
 // cells, heights, merges they cut or hold, print area and title rows, also for rows
 // marked past the data and merges below the first deleted row.

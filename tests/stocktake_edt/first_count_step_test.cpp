@@ -171,6 +171,37 @@ TEST_F(FirstCountStep, BuildsTheReviewSheetAndTheCodeList) {
 // One data row and its two totals rows: the totals go, nothing is sorted; a row without
 // a code gives no list, and an earlier list is not left behind to be imported by mistake.
 // Yes prints the saved sheet.
+// The shelf table keys a numeric code by its number; the report writes a UPC code as
+// EAN-13 with its leading zeros.
+TEST_F(FirstCountStep, CodesWithLeadingZerosFindTheShelfTheTableKeysThemUnder) {
+    TANDOREL_REQUIRE_CODECS();
+    TANDOREL_REQUIRE_PY("olefile");
+    makeStoreFolder();
+    writeXlsxFixture(shelfTable(), {{S("松林店 电子货架表")},
+                                    kShelfHeader,
+                                    {1.0, S("A-3"), S("49000000443"), S("UPC")},
+                                    {2.0, S("B-1"), S("6901234567890123"), S("长码")}});
+    writeXlsFixtures(
+        {{summary(), {kSummaryHeader, {1.0, S("0049000000443"), S("UPC"), _, _, 5.0}}},
+         {report(),
+          {kReportHeader,
+           {1.0, _, S("饮料"), S("d"), S("0049000000443"), S("UPC"), S("瓶"), 1.0, 2.0, 1.0},
+           {2.0, _, S("饮料"), S("d"), S("0 049000000443"), S("UPC"), S("瓶"), 1.0, 3.0, 2.0},
+           {3.0, _, S("饮料"), S("d"), S("6901234567890123"), S("长码"), S("瓶"), 1.0, 4.0, 3.0},
+           {4.0, _, S("饮料"), S("d"), S("0999"), S("无"), S("瓶"), 1.0, 5.0, 4.0},
+           {S("合计"), _, _, _, _, _, _, 4.0, 14.0, 10.0},
+           {S("打印人"), _, _, _, _, _, _, _, S("店长")}}}});
+    h.dialogs.answer(BoxAnswer::No);
+    press("4");
+
+    const std::string dump = dumpReviewSheet(output());
+    for (const char* row : {"3 n:1 s:A-3 s:饮料 s:0049000000443 s:UPC s:瓶 n:1 n:2 n:1 n:5 - -\n",
+                            "4 n:2 s:A-3 s:饮料 s:0 049000000443 s:UPC s:瓶 n:1 n:3 n:2 - - -\n",
+                            "5 n:3 s:B-1 s:饮料 s:6901234567890123 s:长码 s:瓶 n:1 n:4 n:3 - - -\n",
+                            "6 n:4 s:未找到 s:饮料 s:0999 s:无 s:瓶 n:1 n:5 n:4 - - -\n"})
+        EXPECT_NE(dump.find(row), std::string::npos) << row << dump;
+}
+
 TEST_F(FirstCountStep, OneRowWithoutCodeIsPrinted) {
     TANDOREL_REQUIRE_CODECS();
     TANDOREL_REQUIRE_PY("olefile");

@@ -156,6 +156,59 @@ TEST_F(RecountStep, OneRowIsOpenedForTheUser) {
     EXPECT_TRUE(h.printer.workbooks.empty());
 }
 
+// Pages saved as a PDF are reported as such, never as sent to a printer, with an offer
+// to open the file; printing the user stopped ends the step as a No does.
+TEST_F(RecountStep, PdfOrStoppedPrintingIsReportedAsWhatHappened) {
+    TANDOREL_REQUIRE_CODECS();
+    makeStoreFolder();
+    writeLookups();
+    writeXlsFixtures(
+        {{report(),
+          {kReportHeader, {1.0, S("饮料"), S("A01"), S("可乐"), S("瓶"), 1.0, 1.0, 2.0, 1.0}}}});
+    const fs::path pdf = sub("处理结果/异常打印表.pdf");
+    auto tail = [this](size_t from, size_t n) {
+        const std::vector<std::string> got = logTexts(from);
+        return std::vector<std::string>(got.end() - static_cast<long>(std::min(n, got.size())),
+                                        got.end());
+    };
+    auto claimsPrinter = [this] {
+        for (const BoxRecord& box : h.dialogs.boxes())
+            if (box.text.find("打印任务已发送") != std::string::npos) return true;
+        return false;
+    };
+
+    h.printer.outcome = {frame::PrintOutcome::Kind::SavedAsPdf, pdf};
+    h.dialogs.answer(BoxAnswer::Yes);  // print now
+    h.dialogs.answer(BoxAnswer::Yes);  // open the PDF
+    size_t from = logLines().size();
+    press("5");
+    const std::string saved = "已保存为PDF文件：" + frame::displayPath(pdf);
+    EXPECT_EQ(tail(from, 4), (std::vector<std::string>{"用户选择立即打印", saved,
+                                                       "清理Excel进程完成", "对象清理完成"}));
+    EXPECT_EQ(h.dialogs.last().icon, BoxIcon::Question);
+    EXPECT_EQ(h.dialogs.last().title, "打印");
+    EXPECT_EQ(h.dialogs.last().text, saved + "\r\n\r\n是否打开该PDF文件？");
+    EXPECT_FALSE(claimsPrinter());
+    ASSERT_EQ(h.shell.requests.size(), 1u);
+    EXPECT_EQ(h.shell.requests[0].what, "openFile");
+    EXPECT_EQ(h.shell.requests[0].arg, frame::pathToUtf8(pdf));
+
+    h.dialogs.clear();
+    h.shell.requests.clear();
+    h.printer.outcome = {frame::PrintOutcome::Kind::Skipped, {}};
+    h.dialogs.answer(BoxAnswer::Yes);
+    from = logLines().size();
+    press("5");
+    EXPECT_EQ(tail(from, 3),
+              (std::vector<std::string>{"未打印：用户取消了打印", "用户取消打印，保持文件打开",
+                                        "复盘差异处理完成"}));
+    EXPECT_EQ(window.status().text(), "成功: 复盘差异处理完成");
+    EXPECT_EQ(h.dialogs.last().text, "文件已打开，请手动操作。");
+    EXPECT_FALSE(claimsPrinter());
+    ASSERT_EQ(h.shell.requests.size(), 1u);
+    EXPECT_EQ(h.shell.requests[0].arg, frame::pathToUtf8(output()));
+}
+
 // The bands colour odd rows only: an even row keeps the fill the report gave it, which
 // travels with its row through the sort and spreads into the inserted columns.
 TEST_F(RecountStep, EvenRowsKeepTheReportsFill) {

@@ -47,6 +47,11 @@ TEST(ShelfItemKey, NumericCodesBecomeWholeNumbers) {
         {num(6901234567892), "6901234567892"},
         {str("6901234567892"), "6901234567892"},
         {num(123.6), "124"},
+        {str("1,234"), "1234"},
+        // More digits than a number holds: the text stays, so two codes never merge.
+        {str("690123456789012345"), "690123456789012345"},
+        {str("6901234567890123"), "6901234567890123"},
+        {str("0000000000000000123"), "123"},
         {str("A-01"), "A-01"},
         {str("  "), ""},
         {none, ""},
@@ -114,7 +119,8 @@ TEST(ShelfDictionary, NumericCodeCellsAndBlockWidths) {
 TEST(ShelfTable, WrittenRowsAndTextCodes) {
     ShelfDictionary d;
     d.mergeCountSheet({row({num(1), none, num(6901234567892), str("水"), none, none, str("12")}),
-                       row({num(2), none, str("0456"), str("面")})},
+                       row({num(2), none, str("0456"), str("面")}),
+                       row({num(3), none, str("690123456789012345"), str("长码")})},
                       "12");
     auto book = sheet::Workbook::create();
     sheet::Worksheet& ws = book->sheet(0);
@@ -123,9 +129,10 @@ TEST(ShelfTable, WrittenRowsAndTextCodes) {
     EXPECT_EQ(ws.value(3, 2), num(12));
     EXPECT_EQ(ws.value(3, 7), num(12));
     EXPECT_EQ(ws.value(4, 3), num(456));
-    formatShelfTable(ws, 2, "2024-09-28");
+    formatShelfTable(ws, 3, "2024-09-28");
     EXPECT_EQ(ws.value(3, 3), str("6901234567892"));
     EXPECT_EQ(ws.value(4, 3), str("456"));
+    EXPECT_EQ(ws.value(5, 3), str("690123456789012345"));  // no number holds it
     EXPECT_EQ(ws.value(3, 1), num(1));
     EXPECT_EQ(ws.value(4, 1), num(2));
     EXPECT_EQ(ws.style(4, 3).numFmt, "@");

@@ -203,6 +203,24 @@ TEST_F(SelfCheckStep, WithoutOptionalInputs) {
     EXPECT_EQ(std::find(got.begin(), got.end(), "A列重新编号完成"), got.end());
 }
 
+TEST_F(SelfCheckStep, CodesWithLeadingZerosFindTheShelfTheTableKeysThemUnder) {
+    TANDOREL_REQUIRE_CODECS();
+    TANDOREL_REQUIRE_PY("olefile");
+    makeStoreFolder();
+    writeXlsxFixture(shelfTable(), {{S("松林店 电子货架表")},
+                                    {S("序号"), S("位置"), S("货号")},
+                                    {1.0, S("A-3"), S("49000000443")}});
+    writeXlsFixtures({{current(),
+                       {kHeader,
+                        {1.0, S("饮料"), S("0049000000443"), S("UPC"), 1.0, 2.0, 1.0, 3.0},
+                        {2.0, S("饮料"), S("0999"), S("无"), 1.0, 3.0, 2.0, 4.0}}}});
+    h.dialogs.answer(BoxAnswer::No);
+    press("6");
+    const std::string dump = dumpReviewSheet(output());
+    EXPECT_NE(dump.find(" s:A-3 s:饮料 s:0049000000443 "), std::string::npos) << dump;
+    EXPECT_NE(dump.find(" s:未找到 s:饮料 s:0999 "), std::string::npos) << dump;
+}
+
 TEST_F(SelfCheckStep, RefusalsAndFailures) {
     TANDOREL_REQUIRE_CODECS();
     // Without step 1 there is no folder to look in.

@@ -176,6 +176,28 @@ TEST_F(XrShelfStep, CountsOfAnItemOnSeveralShelvesAddUp) {
     EXPECT_EQ(savedLogTexts()[savedLogTexts().size() - 2], "第三步完成，保存日志文件");
 }
 
+TEST_F(XrShelfStep, CodesLongerThanANumberHoldsStayApart) {
+    TANDOREL_REQUIRE_CODECS();
+    makeStoreFolder();
+    writeXlsFixtures({{exportFile("库存盘点单Z01.xls"),
+                       {kCountHeader,
+                        {1.0, _, S("690123456789012345"), S("甲"), _, _, _, 3.0, _, _},
+                        {2.0, _, S("690123456789012399"), S("乙"), _, _, _, 4.0, _, _},
+                        {3.0, _, S("6901234567890123"), S("丙"), _, _, _, 1.0, _, _},
+                        {4.0, _, S("0456"), S("丁"), _, _, _, 2.0, _, _},
+                        {5.0, _, 456.0, S("丁"), _, _, _, 5.0, _, _}}}});
+    press("3");
+
+    const std::string out = check(kDumpShelfTable, target());
+    for (const char* row : {"3 n:1 s:Z货架 s:690123456789012345 s:甲 - - n:3 -\n",
+                            "4 n:2 s:Z货架 s:690123456789012399 s:乙 - - n:4 -\n",
+                            "5 n:3 s:Z货架 s:6901234567890123 s:丙 - - n:1 -\n",
+                            // A code a number holds is still keyed by it: 0456 is 456.
+                            "6 n:4 s:Z货架 s:456 s:丁 - - n:7 -\n"})
+        EXPECT_NE(out.find(row), std::string::npos) << row << out;
+    EXPECT_EQ(out.find("\n7 "), std::string::npos) << out;
+}
+
 TEST_F(XrShelfStep, ExportsWithoutItemCodesEndWithNoData) {
     TANDOREL_REQUIRE_CODECS();
     makeStoreFolder();

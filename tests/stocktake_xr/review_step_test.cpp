@@ -187,6 +187,22 @@ TEST_F(XrReviewStep, MissingSummaryStillGivesBothOutputsAndPrinting) {
     EXPECT_TRUE(h.shell.requests.empty());
 }
 
+TEST_F(XrReviewStep, CodesLongerThanANumberHoldsFindTheirOwnShelves) {
+    TANDOREL_REQUIRE_CODECS();
+    makeStoreFolder();
+    writeReport({{1.0, S("饮料"), S("690123456789012345"), S("甲"), 3.0, 1.0, -2.0},
+                 {2.0, S("饮料"), S("690123456789012399"), S("乙"), 3.0, 2.0, -1.0}});
+    writeXlsxFixture(shelfTable(), {{S("松林店 生成电子货架表")},
+                                    {S("序号"), S("货架位置"), S("货号")},
+                                    {1.0, S("A货架"), S("690123456789012345")},
+                                    {2.0, S("B货架"), S("690123456789012399")}});
+    h.dialogs.answer(BoxAnswer::No);
+    press("4");
+    const std::string dump = dumpReviewSheet(output());
+    EXPECT_NE(dump.find("3 n:1 s:A货架 s:饮料 s:690123456789012345 "), std::string::npos) << dump;
+    EXPECT_NE(dump.find("4 n:2 s:B货架 s:饮料 s:690123456789012399 "), std::string::npos) << dump;
+}
+
 TEST_F(XrReviewStep, AReportFormattedOutToTheLastColumnIsReviewed) {
     TANDOREL_REQUIRE_CODECS();
     makeStoreFolder();

@@ -116,14 +116,16 @@ void RecordingShell::openFile(const fs::path& file) {
     record("openFile", utf8(file));
 }
 
-void RecordingPrinter::printWorkbook(const fs::path& file) {
+frame::PrintOutcome RecordingPrinter::printWorkbook(const fs::path& file) {
     if (failWith) throw frame::PortError(*failWith);
     workbooks.push_back(file);
+    return outcome;
 }
 
-void RecordingPrinter::printText(const std::string& text) {
+frame::PrintOutcome RecordingPrinter::printText(const std::string& text) {
     if (failWith) throw frame::PortError(*failWith);
     texts.push_back(text);
+    return outcome;
 }
 
 Harness::Harness() : session(dialogs, clock, shell, printer, temp / "D") {

@@ -104,9 +104,11 @@ public:
     std::optional<std::string> failWith;
     std::vector<std::filesystem::path> workbooks;
     std::vector<std::string> texts;
+    // What each request comes to (printed unless set).
+    frame::PrintOutcome outcome;
 
-    void printWorkbook(const std::filesystem::path& file) override;
-    void printText(const std::string& text) override;
+    frame::PrintOutcome printWorkbook(const std::filesystem::path& file) override;
+    frame::PrintOutcome printText(const std::string& text) override;
 };
 
 // Everything a window model needs: a fresh temporary folder holding the drive D:
