@@ -5,10 +5,12 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/sheet_renderer.h"
 #include "frame/fs_util.h"
 #include "frame/ports.h"
+#include "frame/program.h"
 #include "sheet/io.h"
 
 int main(int argc, char** argv) {
@@ -17,12 +19,13 @@ int main(int argc, char** argv) {
     // Nothing is shown: no display is needed, only fonts and the PDF writer.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
+    const std::vector<std::string> args = frame::utf8Arguments(argc, argv);
     std::string in, out, sheetName;
     bool ok = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--sheet" && i + 1 < argc) {
-            sheetName = argv[++i];
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--sheet" && i + 1 < args.size()) {
+            sheetName = args[++i];
         } else if (in.empty() && !a.starts_with("--")) {
             in = a;
         } else if (out.empty() && !a.starts_with("--")) {
@@ -39,7 +42,7 @@ int main(int argc, char** argv) {
     // business; failures come back as exceptions.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+            std::fprintf(stderr, "%s\n", msg.toUtf8().constData());
     });
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);

@@ -5,6 +5,7 @@
 #include "frame/print_outcome.h"
 #include "frame/run_log.h"
 #include "frame/text_file.h"
+#include "sheet/error_text.h"
 
 namespace tandorel::archive {
 
@@ -139,7 +140,7 @@ FolderFailure classifyFolderFailure(const std::error_code& ec) {
                          errc::read_only_file_system, errc::invalid_argument, errc::is_a_directory,
                          errc::filename_too_long, errc::illegal_byte_sequence})
         if (ec == refused) return {75, "Path/File access error"};
-    return {ec.value(), ec.message()};
+    return {ec.value(), sheet::errorText(ec)};
 }
 
 std::string minuteStamp(const frame::LocalTime& t) {

@@ -2,12 +2,20 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cli/sheet_commands.h"
 #include "cli/window_command.h"
 #include "frame/help_text.h"
+#include "frame/program.h"
 
 int main(int argc, char** argv) {
+    std::vector<std::string> args = tandorel::frame::utf8Arguments(argc, argv);
+    std::vector<char*> utf8Argv;
+    for (std::string& a : args) utf8Argv.push_back(a.data());
+    utf8Argv.push_back(nullptr);
+    argc = static_cast<int>(args.size());
+    argv = utf8Argv.data();
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: tandorel-cli <edt|xr|countsheet|archive> <button>... [options]\n"

@@ -1,6 +1,5 @@
 #include "cli/sheet_commands.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -8,15 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "frame/fs_util.h"
+#include "frame/program.h"
 #include "sheet/io.h"
 #include "sheet/xlsx/dump.h"
-
-#ifndef _WIN32
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-extern char** environ;
-#endif
 
 namespace tandorel::cli {
 
@@ -50,7 +44,7 @@ int dump(const std::vector<std::string>& args) {
         }
     }
     if (file.empty()) return usage();
-    auto book = sh::openWorkbook(file);
+    auto book = sh::openWorkbook(frame::pathFromUtf8(file));
     sh::dumpWorkbook(*book, std::cout, options);
     std::cout.flush();
     return std::cout ? 0 : 1;
@@ -58,7 +52,7 @@ int dump(const std::vector<std::string>& args) {
 
 int stat(const std::vector<std::string>& args) {
     if (args.size() != 1) return usage();
-    auto book = sh::openWorkbook(args[0]);
+    auto book = sh::openWorkbook(frame::pathFromUtf8(args[0]));
     for (int i = 0; i < book->sheetCount(); ++i) {
         const sh::Worksheet& ws = book->sheet(i);
         auto used = ws.usedRange();
@@ -71,59 +65,51 @@ int stat(const std::vector<std::string>& args) {
 
 int convert(const std::vector<std::string>& args) {
     if (args.size() != 2) return usage();
-    auto format = sh::formatForExtension(args[1]);
+    auto format = sh::formatForExtension(frame::pathFromUtf8(args[1]));
     if (!format) {
         std::fprintf(stderr, "%s: 无法识别的目标格式（扩展名应为 .xls 或 .xlsx）\n",
                      args[1].c_str());
         return 2;
     }
-    auto book = sh::openWorkbook(args[0]);
-    sh::saveWorkbook(*book, args[1], *format);
+    auto book = sh::openWorkbook(frame::pathFromUtf8(args[0]));
+    sh::saveWorkbook(*book, frame::pathFromUtf8(args[1]), *format);
     return 0;
 }
 
 // The PDF writer needs Qt; it is a program of its own beside this one, so that the other
 // commands start without loading Qt.
 std::filesystem::path pdfProgram() {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+#ifdef _WIN32
+    const char* name = "tandorel-sheet-pdf.exe";
+#else
     const char* name = "tandorel-sheet-pdf";
-    return ec ? std::filesystem::path(name) : self.parent_path() / name;
+#endif
+    const std::filesystem::path self = frame::programFile();
+    return self.empty() ? std::filesystem::path(name) : self.parent_path() / name;
 }
 
 int pdf(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{pdfProgram().string()};
+    std::vector<std::string> forwarded;
     size_t files = 0;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--sheet" && i + 1 < args.size()) {
-            argv.push_back(args[i]);
-            argv.push_back(args[++i]);
+            forwarded.push_back(args[i]);
+            forwarded.push_back(args[++i]);
         } else if (!args[i].starts_with("--") && files < 2) {
-            argv.push_back(args[i]);
+            forwarded.push_back(args[i]);
             ++files;
         } else {
             return usage();
         }
     }
     if (files != 2) return usage();
-#ifdef _WIN32
-    std::fputs("tandorel-cli sheet pdf: 本平台尚不支持\n", stderr);
-    return 1;
-#else
-    std::vector<char*> raw;
-    for (auto& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, raw[0], nullptr, nullptr, raw.data(), environ) != 0) {
-        std::fprintf(stderr, "无法启动PDF输出程序：%s\n", argv[0].c_str());
+    const std::filesystem::path program = pdfProgram();
+    const int rc = frame::runProgram(program, forwarded);
+    if (rc < 0) {
+        std::fprintf(stderr, "无法启动PDF输出程序：%s\n", frame::displayPath(program).c_str());
         return 1;
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return 1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-#endif
+    return rc;
 }
 
 }  // namespace

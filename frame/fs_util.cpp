@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "sheet/error_text.h"
 #include "sheet/io.h"
 #include "sheet/text_util.h"
 
@@ -101,10 +106,11 @@ bool wildcardMatch(std::string_view name, std::string_view pattern) {
 std::vector<fs::path> listFolder(const fs::path& folder, EntryKind kind, std::string_view pattern) {
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
-    if (ec) throw sheet::FileError(folder, "无法读取文件夹：" + ec.message(), ec.value());
+    if (ec) throw sheet::FileError(folder, "无法读取文件夹：" + sheet::errorText(ec), ec.value());
     std::vector<std::pair<std::string, fs::path>> found;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) throw sheet::FileError(folder, "无法读取文件夹：" + ec.message(), ec.value());
+        if (ec)
+            throw sheet::FileError(folder, "无法读取文件夹：" + sheet::errorText(ec), ec.value());
         std::error_code typeError;
         bool wanted = kind == EntryKind::Folders ? it->is_directory(typeError)
                                                  : it->is_regular_file(typeError);
@@ -112,7 +118,7 @@ std::vector<fs::path> listFolder(const fs::path& folder, EntryKind kind, std::st
         std::string name = pathToUtf8(it->path().filename());
         if (wildcardMatch(name, pattern)) found.emplace_back(std::move(name), it->path());
     }
-    if (ec) throw sheet::FileError(folder, "无法读取文件夹：" + ec.message(), ec.value());
+    if (ec) throw sheet::FileError(folder, "无法读取文件夹：" + sheet::errorText(ec), ec.value());
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         int c = compareNames(a.first, b.first);
         // Names equal without case cannot share an NTFS folder; elsewhere keep them stable.
@@ -127,7 +133,7 @@ std::vector<fs::path> listFolder(const fs::path& folder, EntryKind kind, std::st
 bool createFolder(const fs::path& folder) {
     std::error_code ec;
     bool created = fs::create_directory(folder, ec);
-    if (ec) throw sheet::FileError(folder, "无法创建文件夹：" + ec.message(), ec.value());
+    if (ec) throw sheet::FileError(folder, "无法创建文件夹：" + sheet::errorText(ec), ec.value());
     if (!created && !fs::is_directory(folder, ec))
         throw sheet::FileError(folder, "无法创建文件夹：同名文件已存在");
     return created;
@@ -135,8 +141,15 @@ bool createFolder(const fs::path& folder) {
 
 void copyFile(const fs::path& from, const fs::path& to) {
     std::error_code ec;
+#ifdef _WIN32
+    // mingw-w64's std::filesystem::copy_file refuses an existing target even when told to
+    // replace it; the system's own copy replaces it.
+    if (!CopyFileW(from.c_str(), to.c_str(), FALSE))
+        ec.assign(static_cast<int>(GetLastError()), std::system_category());
+#else
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) throw sheet::FileError(to, "无法复制文件：" + ec.message(), ec.value());
+#endif
+    if (ec) throw sheet::FileError(to, "无法复制文件：" + sheet::errorText(ec), ec.value());
 }
 
 void removeTree(const fs::path& folder) {
@@ -153,7 +166,7 @@ void removeTree(const fs::path& folder) {
     }
     ec.clear();
     fs::remove_all(folder, ec);
-    if (ec) throw sheet::FileError(folder, "无法删除文件夹：" + ec.message(), ec.value());
+    if (ec) throw sheet::FileError(folder, "无法删除文件夹：" + sheet::errorText(ec), ec.value());
 }
 
 }  // namespace tandorel::frame

@@ -21,6 +21,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Only Linux opens the libraries late; elsewhere they are linked (and std::mutex has no
+// constant constructor under mingw-w64's threads).
+#ifndef _WIN32
 class SharedLibrary {
 public:
     // `soname`: the name the loader knows the library by, taken from the library we link
@@ -48,5 +51,6 @@ private:
     std::atomic<void*> m_handle{nullptr};
     std::mutex m_mutex;
 };
+#endif
 
 }  // namespace tandorel::lazy_libs

@@ -11,7 +11,7 @@ packages=(
     qt6-base-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n
     libicu-dev libfontconfig-dev libfreetype-dev libxlsxwriter-dev libzip-dev zipcmp zipmerge ziptool libexpat1-dev libxml2-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev g++-mingw-w64-x86-64-posix
+    clang libclang-rt-14-dev g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nsis xz-utils
     fonts-noto-cjk xvfb xauth xdg-user-dirs liblnk-utils poppler-utils
     python3 python3-xlrd python3-xlwt python3-openpyxl python3-olefile
     default-jre-headless libapache-poi-java

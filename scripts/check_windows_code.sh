@@ -14,6 +14,8 @@ fi
 
 files=(
     frame/shell_real_win.cpp
+    frame/program_win.cpp
+    sheet/error_text_win.cpp
     frame/shell_lnk.cpp
     frame/system_clock.cpp
     frame/step_context.cpp

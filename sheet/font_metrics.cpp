@@ -486,6 +486,8 @@ PrintFaces printFaces(const Font& font) {
 std::vector<std::pair<char32_t, char32_t>> radicalIdeographs(const std::string& family) {
 #ifdef TANDOREL_FONT_LIBRARIES
     if (SystemFonts* f = systemFontsIfLoaded()) return f->radicalIdeographs(family);
+#else
+    (void)family;
 #endif
     return {};
 }

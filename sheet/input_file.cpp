@@ -3,6 +3,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "sheet/error_text.h"
 #include "sheet/io.h"
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 InputFile::InputFile(const fs::path& file, size_t maxBytes) {
     std::error_code ec;
     uintmax_t size = fs::file_size(file, ec);
-    if (ec) throw FileError(file, "无法读取文件：" + ec.message(), ec.value());
+    if (ec) throw FileError(file, "无法读取文件：" + errorText(ec), ec.value());
     if (size > maxBytes) throw FileError(file, "文件过大");
     m_size = static_cast<size_t>(size);
 #ifdef TANDOREL_HAVE_MMAN

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include "sheet/error_text.h"
 #include "sheet/io.h"
 
 namespace tandorel::sheet {
@@ -188,8 +189,12 @@ void removeStaleTemporaries(const fs::path& folder) {
 SystemFailure lastSystemFailure() {
 #ifdef _WIN32
     // The C runtime keeps the system's own code of its last failed call.
-    const int code = _doserrno != 0 ? static_cast<int>(_doserrno) : errno;
-    return {code, std::system_category().message(code)};
+    if (_doserrno != 0) {
+        const int code = static_cast<int>(_doserrno);
+        return {code, errorText({code, std::system_category()})};
+    }
+    const int code = errno;
+    return {code, errorText({code, std::generic_category()})};
 #else
     const int code = errno;
     return {code, std::generic_category().message(code)};
@@ -197,7 +202,7 @@ SystemFailure lastSystemFailure() {
 }
 
 SystemFailure systemFailure(const std::error_code& ec) {
-    return {ec.value(), ec.message()};
+    return {ec.value(), errorText(ec)};
 }
 
 void replaceFile(const fs::path& file, const std::function<void(const fs::path&)>& write) {

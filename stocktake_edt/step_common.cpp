@@ -6,6 +6,7 @@
 #include "frame/fs_util.h"
 #include "frame/ports.h"
 #include "frame/run_log.h"
+#include "sheet/error_text.h"
 #include "sheet/io.h"
 #include "sheet/text_util.h"
 
@@ -76,14 +77,14 @@ FailureInfo describeFailure(const std::exception& e) {
         info.number = fe->systemCode();
         if (!fe->file().empty()) info.source = frame::displayPath(fe->file());
     } else if (auto* fse = dynamic_cast<const fs::filesystem_error*>(&e)) {
-        info.description = fse->code().message();
+        info.description = sheet::errorText(fse->code());
         info.number = fse->code().value();
         if (!fse->path1().empty()) info.source = frame::displayPath(fse->path1());
     } else if (auto* pe = dynamic_cast<const frame::PortError*>(&e)) {
         info.description = pe->what();
         info.number = pe->systemCode();
     } else if (auto* se = dynamic_cast<const std::system_error*>(&e)) {
-        info.description = se->code().message();
+        info.description = sheet::errorText(se->code());
         info.number = se->code().value();
     } else {
         info.description = e.what();

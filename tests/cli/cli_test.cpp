@@ -1,9 +1,12 @@
 // The headless runner, run as the separate program it is.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -12,7 +15,9 @@
 
 #include "support/python.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace tandorel::test {
 namespace {
@@ -24,6 +29,25 @@ struct CliRun {
     std::string out, err;
 };
 
+#ifdef _WIN32
+// Under Wine the tool is started as a Linux command through the checkers' helper.
+std::string shellQuoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+CliRun cli(std::vector<std::string> args) {
+    TempDir d;
+    const fs::path errFile = d / "stderr.txt";
+    std::string cmd = shellQuoted(TANDOREL_CLI);
+    for (const auto& a : args) cmd += " " + shellQuoted(a);
+    const std::u8string errName = errFile.u8string();
+    cmd += " 2>" + shellQuoted(std::string(errName.begin(), errName.end()));
+    const PyResult run = runCommand(cmd);
+    return {run.exitCode, run.out, fileBytes(errFile)};
+}
+#else
 std::string drain(int fd) {
     std::string s;
     char buf[4096];
@@ -61,6 +85,7 @@ CliRun cli(std::vector<std::string> args) {
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
+#endif
 
 std::vector<std::string> logLines(const std::string& out) {
     std::vector<std::string> lines;
@@ -179,7 +204,7 @@ protected:
 TEST_F(CliStepOne, AnswersQuestionsInOrderAndPrintsTheBoxes) {
     CliRun r = step1({"--store", "松林店", "--answer", "no"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(fs::is_directory(drive / "松林店 2024-05-03 盘点" / "系统导出" / "预盘单"));
+    EXPECT_TRUE(fs::is_directory(drive / u8"松林店 2024-05-03 盘点" / u8"系统导出" / u8"预盘单"));
     EXPECT_NE(r.out.find("box question yes-no \"创建快捷方式\"\n"
                          "  文件夹创建成功！是否在桌面创建快捷方式？\n"
                          "answer: no\n"),

@@ -86,7 +86,7 @@ TEST(FsUtil, CreatesCopiesAndRemovesTrees) {
     EXPECT_FALSE(createFolder(top)) << "an existing folder is not an error";
     EXPECT_THROW(createFolder(dir / "a" / "b"), std::exception) << "one level only";
 
-    fs::path inner = top / "处理结果";
+    fs::path inner = top / u8"处理结果";
     createFolder(inner);
     touch(inner / "x.txt");
     copyFile(inner / "x.txt", top / "y.txt");
@@ -106,7 +106,7 @@ TEST(FsUtil, RemovesTreesWithReadOnlyFolders) {
     test::TempDir dir;
     std::string failure = test::runAsOrdinaryUser(dir.path(), [&]() -> std::string {
         fs::path top = dir / "松林店 2024-05-03 盘点";
-        fs::path inner = top / "处理结果";
+        fs::path inner = top / u8"处理结果";
         createFolder(top);
         createFolder(inner);
         touch(inner / "x.txt");
@@ -123,7 +123,7 @@ TEST(FsUtil, RemovesTreesWithReadOnlyFolders) {
 }
 
 TEST(FsUtil, DisplayPathUsesTheNativeSeparator) {
-    fs::path p = pathFromUtf8("D") / pathFromUtf8("松林店 2024-05-03 盘点") / "系统导出";
+    fs::path p = pathFromUtf8("D") / pathFromUtf8("松林店 2024-05-03 盘点") / u8"系统导出";
     EXPECT_EQ(displayPath(p), std::string("D") + nativeSeparator() + "松林店 2024-05-03 盘点" +
                                   nativeSeparator() + "系统导出");
 }

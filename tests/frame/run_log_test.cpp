@@ -86,7 +86,7 @@ TEST(EdtRunLog, SecondInitRecreatesTheFileFromTheShownLines) {
     log.appendPlain("软件启动 - Corvelle-E店通 盘点表格处理管理系统");
     log.write(LogLevel::Info, "程序初始化完成");
     log.initFile();
-    fs::path file = f.results() / "E店通软件运行日志.txt";
+    fs::path file = f.results() / u8"E店通软件运行日志.txt";
     EXPECT_EQ(f.store.logFilePath, file);
     const std::string t = "[2024-05-03 14:07:09] ";
     const std::string first = f.header("Corvelle-E店通 盘点表格处理管理系统 - 运行日志") + t +
@@ -123,7 +123,7 @@ TEST(EdtRunLog, MissingFileIsRecreatedWithItsHeader) {
 TEST(EdtRunLog, UnwritableLogFileNeverStopsLogging) {
     StoreFixture f;
     // A folder where the file should be: no write can succeed, whoever runs the test.
-    fs::create_directories(f.results() / "E店通软件运行日志.txt");
+    fs::create_directories(f.results() / u8"E店通软件运行日志.txt");
     EdtRunLog log(f.clock, f.status, f.store);
     log.bind();
     EXPECT_NO_THROW(log.initFile());
@@ -181,7 +181,7 @@ TEST(BufferedRunLog, FileHoldsHeaderBufferAndAnEmptyLastLine) {
     log.saveFile();
     log.write("开始执行第二步");
     log.saveFile();
-    EXPECT_EQ(readTextFile(f.results() / "星锐盘点软件运行日志.txt"),
+    EXPECT_EQ(readTextFile(f.results() / u8"星锐盘点软件运行日志.txt"),
               f.header("Corvelle-星锐 盘点表格处理管理系统 - 运行日志") + log.buffer() + "\r\n")
         << "rewritten whole: step 1's and step 2's lines under one header";
 }
@@ -222,7 +222,7 @@ TEST(ArchiveRunLog, InitAndSaveAppendOneBlockPerStep) {
 
 TEST(ArchiveRunLog, FailuresBecomeLogLines) {
     test::Harness h;
-    fs::path blocked = h.drive() / "日志";
+    fs::path blocked = h.drive() / u8"日志";
     fs::create_directories(blocked);  // a folder where the file should be
     ArchiveRunLog log(h.clock);
     log.initFile(blocked);

@@ -11,6 +11,7 @@
 #include "edt_fixture.h"
 #include "frame/fs_util.h"
 #include "review_fixture.h"
+#include "sheet/error_text.h"
 
 namespace tandorel::test {
 namespace {
@@ -283,8 +284,9 @@ TEST_F(FirstCountStep, RefusalsAndFailures) {
     EXPECT_EQ(h.dialogs.last().title, "错误");
     // The missing file is named and the system's own number for it given.
     const std::string missing =
-        "无法读取文件：" + std::make_error_code(std::errc::no_such_file_or_directory).message() +
-        "（" + frame::displayPath(shelfTable()) + "）";
+        "无法读取文件：" +
+        sheet::errorText(std::make_error_code(std::errc::no_such_file_or_directory)) + "（" +
+        frame::displayPath(shelfTable()) + "）";
     EXPECT_EQ(h.dialogs.last().text,
               "发生错误：" + missing + "\r\n错误代码: " + std::to_string(ENOENT));
     EXPECT_EQ(logTexts().back(), "盘点报表盘点差异处理失败: " + missing);

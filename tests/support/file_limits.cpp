@@ -6,6 +6,16 @@
 
 namespace tandorel::test {
 
+#ifdef _WIN32
+// Windows has no per-process limit on file sizes: the tests that need one are left out
+// of the Windows run by name, and this says why if one is run anyway.
+FileSizeLimit::FileSizeLimit(size_t) {
+    throw std::runtime_error("Windows has no per-process file size limit");
+}
+
+FileSizeLimit::~FileSizeLimit() = default;
+#else
+
 FileSizeLimit::FileSizeLimit(size_t bytes) {
     if (getrlimit(RLIMIT_FSIZE, &m_saved) != 0) throw std::runtime_error("getrlimit failed");
     // The signal would end the process; ignored, the write fails with EFBIG instead.
@@ -19,6 +29,8 @@ FileSizeLimit::~FileSizeLimit() {
     setrlimit(RLIMIT_FSIZE, &m_saved);
     std::signal(SIGXFSZ, m_savedHandler);
 }
+
+#endif
 
 WindowsReplaceRules::WindowsReplaceRules() {
     sheet::refuseReplacingReadOnly(true);

@@ -3,7 +3,9 @@
 // of this process may grow beyond the given size. Writes past it fail with EFBIG as
 // writes to a full disk fail with ENOSPC, through the same calls, also for root.
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <cstddef>
@@ -18,7 +20,9 @@ public:
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
+#ifndef _WIN32
     rlimit m_saved{};
+#endif
     void (*m_savedHandler)(int) = SIG_DFL;
 };
 

@@ -1,5 +1,19 @@
 #include "support/ordinary_user.h"
 
+#ifdef _WIN32
+
+namespace tandorel::test {
+
+// A second user inside one test process is a Unix thing: the tests that need one are
+// left out of the Windows run by name, and this says why if one is run anyway.
+std::string runAsOrdinaryUser(const std::filesystem::path&, const std::function<std::string()>&) {
+    return "Windows cannot switch the test process to another user";
+}
+
+}  // namespace tandorel::test
+
+#else
+
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,3 +99,5 @@ std::string runAsOrdinaryUser(const fs::path& workDir, const std::function<std::
 }
 
 }  // namespace tandorel::test
+
+#endif  // _WIN32

@@ -1,10 +1,17 @@
 #include "support/python.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <sys/wait.h>
+#endif
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <random>
@@ -15,6 +22,11 @@ namespace tandorel::test {
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string utf8(const fs::path& p) {
+    const std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
+}
 
 std::string quote(const std::string& s) {
     std::string out = "'";
@@ -36,7 +48,7 @@ PyResult runPython(const std::string& script, const std::vector<std::string>& ar
         std::ofstream out(file, std::ios::binary);
         out << script;
     }
-    std::string cmd = std::string(kPython) + " " + quote(file.string());
+    std::string cmd = std::string(kPython) + " " + quote(utf8(file));
     for (const auto& a : args) cmd += " " + quote(a);
     cmd += " 2>&1";
     return runCommand(cmd);
@@ -50,6 +62,53 @@ std::string sofficeHeadless(const std::filesystem::path& profile) {
     return "soffice -env:UserInstallation=file://" + profile.string() + " --headless";
 }
 
+#ifdef _WIN32
+// Under Wine the checkers are the Linux programs: the command goes to the helper that the
+// test launcher started beside this process (TANDOREL_HOST_PORT, TANDOREL_HOST_TOKEN),
+// which runs it with /bin/sh and sends back the exit code and the output.
+PyResult runCommand(const std::string& cmd) {
+    PyResult r;
+    const char* port = std::getenv("TANDOREL_HOST_PORT");
+    const char* token = std::getenv("TANDOREL_HOST_TOKEN");
+    if (!port || !token) {
+        r.out = "no Linux-side command helper (run the tests through the Wine launcher)";
+        return r;
+    }
+    static const bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    if (!started) return r;
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) return r;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<u_short>(std::atoi(port)));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string request = std::string(token) + "\n" + utf8(fs::current_path()) + "\n" + cmd;
+    bool sent = connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    for (size_t done = 0; sent && done < request.size();) {
+        const int n = send(s, request.data() + done, static_cast<int>(request.size() - done), 0);
+        if (n <= 0)
+            sent = false;
+        else
+            done += static_cast<size_t>(n);
+    }
+    shutdown(s, SD_SEND);
+    std::string reply;
+    std::array<char, 4096> buf;
+    int n;
+    while (sent && (n = recv(s, buf.data(), static_cast<int>(buf.size()), 0)) > 0)
+        reply.append(buf.data(), static_cast<size_t>(n));
+    closesocket(s);
+    // "<exit code>\n<output>"
+    const size_t eol = reply.find('\n');
+    if (!sent || eol == std::string::npos) return r;
+    r.exitCode = std::atoi(reply.substr(0, eol).c_str());
+    r.out = reply.substr(eol + 1);
+    return r;
+}
+#else
 PyResult runCommand(const std::string& cmd) {
     PyResult r;
     FILE* p = popen(cmd.c_str(), "r");
@@ -61,6 +120,7 @@ PyResult runCommand(const std::string& cmd) {
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
+#endif
 
 std::string jsonQuote(const std::string& s) {
     std::string out = "\"";
@@ -81,7 +141,7 @@ std::string jsonQuote(const std::string& s) {
 }
 
 std::string check(const std::string& script, const fs::path& file) {
-    const PyResult r = runPython(script, {file.string()});
+    const PyResult r = runPython(script, {utf8(file)});
     EXPECT_EQ(r.exitCode, 0) << r.out;
     return r.out;
 }

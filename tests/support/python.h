@@ -45,7 +45,10 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+    // `name` is UTF-8 (a narrow string would be read in the system's code page on Windows).
+    std::filesystem::path operator/(const std::string& name) const {
+        return m_path / std::u8string(name.begin(), name.end());
+    }
 
 private:
     std::filesystem::path m_path;
