@@ -67,6 +67,12 @@ x('系统导出/盘点差异0928132454.xls', [['盘点差异'], ['序号', '类�
     [1, '饮料', '0123', '可乐', 2, 5, 3]])
 )";
 
+const char* const kCountSheetExports = R"(
+x('系统导出/星锐库存盘点单/库存盘点单明细A01.xls', [['库存盘点单明细'],
+    ['货号', '品名', '规格', '单位', '库存', '账面', '盘点数量', '差异', '备注'],
+    ['0123', '可乐', '500ml', '瓶', 2, 2, 5, 3, None], ['合计', None, None, None, None, None, 5]])
+)";
+
 const char* const kArchiveExports = R"(
 H = ['行号', '货号', '品名']
 x('系统导出/预盘单/预盘单（A01）.xls', [H, [1, 'C1', '可乐'], [2, 'C2', '雪碧'], [None, '合计']])
@@ -101,20 +107,29 @@ enum class Fault {
     FolderInPlace,  // a folder stands where the named output goes
 };
 
+enum class Reason { AsTheWindowShows, WithoutCode, NotShown };
+
 struct FailedSave {
     const Window* window;
     const char* button;
     Fault fault;
     const char* blocked;       // FolderInPlace: the output replaced by a folder
-    const char* logLine;       // the failure line the step logs (its beginning)
+    const char* logLine;       // the failure line the step logs (its beginning); null: none
     const char* box;           // the failure box: "box <icon> ok \"<title>\"\n  <text beginning>"
     const char* saved;         // the text that says the step saved its output: never shown
     const char* answers = "";  // what the failing run is asked before it fails
+    // What the failing run says of the system's reason: packing gives no code whatever the
+    // window, and 星锐 packing tells nothing but its box.
+    Reason reason = Reason::AsTheWindowShows;
 };
 
 void PrintTo(const FailedSave& row, std::ostream* os) {
-    *os << row.window->name << " " << row.button << " " << row.logLine;
+    *os << row.window->name << " " << row.button << " "
+        << (row.logLine != nullptr ? row.logLine : "(no log line)");
 }
+
+// Packing asks where the archive goes: the folder it offers.
+const char* const kPackHere = " --answer '{D}/盘点数据打包/'";
 
 const Window kEdt{"edt",
                   "松林店 2024-05-03 盘点",
@@ -129,6 +144,12 @@ const Window kXr{"xr",
                  "1 --answer no",
                  "--resume 2 3 4 5 --answer no --answer '{D}/盘点数据打包/' --answer no",
                  true};
+const Window kCountSheet{"countsheet",
+                         "松林店2024-05-03星锐库存盘点单处理上传E店通",
+                         kCountSheetExports,
+                         "1 --answer no",
+                         "--resume 2 --answer no",
+                         false};
 const Window kArchive{"archive",
                       "松林店 2024-05-03 门店商品档案数据处理",
                       kArchiveExports,
@@ -150,6 +171,9 @@ const FailedSave kFailedSaves[] = {
      "box error ok \"错误\"\n  发生错误：", "文件保存成功"},
     {&kEdt, "6", Fault::FullDisk, "", "盘点结束店铺自查处理失败: 发生错误：",
      "box error ok \"错误\"\n  发生错误：", "文件保存成功"},
+    {&kEdt, "7", Fault::FullDisk, "", "打包失败",
+     "box warning ok \"提示\"\n  打包失败，请尝试手动复制文件。", "打包完成", kPackHere,
+     Reason::WithoutCode},
     {&kXr, "2", Fault::FullDisk, "", "合并过程错误：",
      "box error ok \"Tandorel盘点工具\"\n  汇总过程中出错：", "合并完成"},
     {&kXr, "3", Fault::FullDisk, "", "错误：生成电子货架表时发生错误：",
@@ -157,6 +181,11 @@ const FailedSave kFailedSaves[] = {
     {&kXr, "4", Fault::FullDisk, "", "错误：", "box error ok \"错误\"\n  发生错误：", "保存文件："},
     {&kXr, "4", Fault::FolderInPlace, "处理结果/2、复盘单导入做单货号.txt", "错误：",
      "box error ok \"错误\"\n  发生错误：", "导出货号到文本文件"},
+    {&kXr, "5", Fault::FullDisk, "", nullptr,
+     "box warning ok \"提示\"\n  打包失败，请尝试手动复制文件。", "打包完成", kPackHere,
+     Reason::NotShown},
+    {&kCountSheet, "2", Fault::FullDisk, "", "保存文件失败：",
+     "box warning ok \"错误\"\n  保存文件失败：", "生成TXT文件："},
     {&kArchive, "2", Fault::FullDisk, "", "错误：保存文本文件时出错 - ",
      "box error ok \"错误\"\n  保存文本文件时出错：", "货号文件保存成功"},
     {&kArchive, "3", Fault::FullDisk, "", "错误：保存文本文件时出错 - ",
@@ -261,14 +290,16 @@ TEST_P(FailedSaveTest, KeepsTheEarlierResultsAndEndsInTheFailureTexts) {
     EXPECT_EQ(failed.exitCode, 1) << out;
     // The step's own failure line and box; no success box, no question a finished step
     // asks (printing, opening, showing the archive).
-    EXPECT_NE(out.find(std::string("] ") + row.logLine), std::string::npos) << out;
+    if (row.logLine != nullptr) {
+        EXPECT_NE(out.find(std::string("] ") + row.logLine), std::string::npos) << out;
+    }
     const size_t box = out.find(row.box);
     ASSERT_NE(box, std::string::npos) << row.box << "\n" << out;
-    if (row.fault == Fault::FullDisk) {
+    if (row.fault == Fault::FullDisk && row.reason != Reason::NotShown) {
         // The reason and its code as the system gives them, in the box or just before it.
         const std::string shown = out.substr(0, out.find("\n[", box));
         EXPECT_NE(shown.find(std::strerror(EFBIG)), std::string::npos) << out;
-        if (w.showsCode) {
+        if (w.showsCode && row.reason == Reason::AsTheWindowShows) {
             EXPECT_TRUE(std::regex_search(
                 shown, std::regex("错误代码(：|: ?)" + std::to_string(EFBIG) + "\\b")))
                 << out;
