@@ -158,11 +158,11 @@ TEST_F(WholeCount, CodesKeepTheirFormThroughTheCount) {
 
     // Step 6: shortages from the largest, then surpluses, by quantity (the amounts would
     // order them otherwise); a01 has its own shelf and no difference last time. The shelf
-    // table keeps 0123 as the number 123, which step 6's exact look-up does not find.
+    // table keeps 0123 as the number 123; the look-up finds it under that key too.
     const std::string selfCheck = dumpReviewSheet(at("处理结果/4、盘点结束店铺自查提供打印表.xls"));
     for (const char* row : {"3 n:1 s:乙 s:日用 s:a01 s:小号 n:-2 n:2 n:-3 n:0 - -",
                             "4 n:2 s:甲 s:日用 s:A01 s:大号 n:-50 n:4 n:-1 n:7 - -",
-                            "5 n:3 s:未找到 s:饮料 s:0123 s:可乐 n:100 n:4 n:2 n:4 - -",
+                            "5 n:3 s:甲 s:饮料 s:0123 s:可乐 n:100 n:4 n:2 n:4 - -",
                             "6 n:4 s:甲 s:饮料 s:可乐王 s:大可乐 n:1 n:9 n:5 n:0 - -"})
         EXPECT_NE(selfCheck.find(row), std::string::npos) << row << "\n" << selfCheck;
 }
