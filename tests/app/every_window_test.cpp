@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -81,14 +81,15 @@ TEST(EveryWindow, OpenedFromTheLauncherItsFirstStepMakesItsFolder) {
         ToolWindowWidget* w = windows.window(c.kind);
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(waitFor([w] { return w->isVisible(); }));
-        auto* log = control<QListWidget>(w, "运行日志记录显示");
+        auto* log = control<QListView>(w, "运行日志记录显示");
         ASSERT_NE(log, nullptr);
-        const int linesBefore = log->count();
+        const auto lines = [log] { return log->model()->rowCount(); };
+        const int linesBefore = lines();
 
         h.dialogs.answer(frame::BoxAnswer::No);  // no desktop shortcut, where one is offered
         QTest::mouseClick(control<QPushButton>(w, c.step), Qt::LeftButton);
-        EXPECT_TRUE(waitFor([&] { return entries(h.drive()) == 1 && log->count() > linesBefore; }))
-            << "entries on drive D: " << entries(h.drive()) << ", log lines " << log->count();
+        EXPECT_TRUE(waitFor([&] { return entries(h.drive()) == 1 && lines() > linesBefore; }))
+            << "entries on drive D: " << entries(h.drive()) << ", log lines " << lines();
         for (const auto& e : fs::directory_iterator(h.drive())) EXPECT_TRUE(e.is_directory());
         screenshot(w, c.shot);
         w->close();

@@ -65,7 +65,8 @@ TEST(CliLibraries, LibzipWhoseCallsAllFailIsReported) {
     // Packing: the archive fails with the library's failure and the backup copy stands in.
     r = runEdt(dir, nullZip,
                "--resume 7 --answer " + quoted(dir / "out") + " --answer no --answer no");
-    EXPECT_NE(r.out.find("VBA压缩失败: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("创建标准ZIP文件失败: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("创建标准ZIP文件成功"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("创建备份文件夹成功: "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("打包完成！"), std::string::npos) << r.out;
     // The failed method's error lines make it a refusal by the runner's rule, not a crash.
