@@ -19,6 +19,7 @@
 #include "app/designed_window.h"
 #include "app/launcher.h"
 #include "app/tool_window_widget.h"
+#include "app/window_designs.h"
 #include "app/window_manager.h"
 #include "support/harness.h"
 
@@ -81,7 +82,7 @@ TEST(EveryWindow, OpenedFromTheLauncherItsFirstStepMakesItsFolder) {
         ToolWindowWidget* w = windows.window(c.kind);
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(waitFor([w] { return w->isVisible(); }));
-        auto* log = control<QListView>(w, "运行日志记录显示");
+        auto* log = control<QListView>(w, toolWindowDesign(c.kind).logList);
         ASSERT_NE(log, nullptr);
         const auto lines = [log] { return log->model()->rowCount(); };
         const int linesBefore = lines();
