@@ -12,19 +12,11 @@
 #include <cstdio>
 
 #include "frame/program.h"
+#include "frame/wide_text_win.h"
 
 namespace tandorel::frame {
 
 namespace {
-
-std::wstring wide(const std::string& utf8) {
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
-    return w;
-}
 
 std::string narrow(const wchar_t* text) {
     const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -92,7 +84,7 @@ int runProgram(const std::filesystem::path& program, const std::vector<std::stri
     appendQuoted(line, program.wstring());
     for (const std::string& a : args) {
         line += L' ';
-        appendQuoted(line, wide(a));
+        appendQuoted(line, wideFromUtf8(a));
     }
     STARTUPINFOW si{};
     si.cb = sizeof si;

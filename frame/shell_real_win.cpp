@@ -9,6 +9,7 @@
 #include "frame/fs_util.h"
 #include "frame/shell_lnk.h"
 #include "frame/shell_real.h"
+#include "frame/wide_text_win.h"
 #include "sheet/error_text.h"
 
 // windows.h first: the shell headers build on its types.
@@ -24,15 +25,6 @@ namespace tandorel::frame {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::wstring wide(const std::string& utf8) {
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
-    return w;
-}
 
 std::string systemText(DWORD code) {
     return sheet::errorText(std::error_code(static_cast<int>(code), std::system_category()));
@@ -141,7 +133,7 @@ void RealShell::openUrl(const std::string& url) {
     for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     if (url.find(':') == std::string::npos || (scheme != "http" && scheme != "https"))
         throw PortError("不是网页地址：" + url);
-    shellOpen(wide(url));
+    shellOpen(wideFromUtf8(url));
 }
 
 void RealShell::openFile(const fs::path& file) {
